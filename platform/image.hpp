@@ -57,7 +57,7 @@ struct ScreenView {
 };
 ScreenView screen_size();
 std::uint32_t screen_pixel(int x, int y);  // 0 outside the screen
-ImageHandle current_screen();
+ImageHandle current_screen();  // 0 while no image is the screen
 int image_width(ImageHandle image);   // 0 for an invalid handle
 int image_height(ImageHandle image);
 
