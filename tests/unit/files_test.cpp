@@ -267,6 +267,15 @@ TEST_F(Files, RewriteThroughALinkReplacesTheFileItNames) {
     EXPECT_EQ(read_raw(log_), " 4 \r\n");
 }
 
+TEST_F(Files, RelativeNameIsWrittenInTheWorkingFolder) {
+    fs::path before = fs::current_path();
+    fs::current_path(folder_);
+    save_line("Log.txt", {6});
+    fs::current_path(before);
+    EXPECT_EQ(read_raw(log_), " 6 \r\n");
+    EXPECT_EQ(folder_listing(), std::vector<std::string>{"Log.txt"});
+}
+
 // Open failures for output: 70, then 52 at the first use only, the target untouched.
 TEST_F(Files, ReadOnlyTargetRaises70AndStaysAsItIs) {
     write_raw(log_, kOldLog);
