@@ -98,13 +98,13 @@ struct Clip {
     bool empty() const { return first_x >= end_x || first_y >= end_y; }
 };
 Clip clip_to(const Surface& surface, int x, int y, int w, int h) {
+    auto span = [](long long at, long long size, long long limit, int& first, int& end) {
+        first = static_cast<int>(std::clamp(-at, 0LL, size));
+        end = static_cast<int>(std::clamp(limit - at, 0LL, size));
+    };
     Clip clip;
-    clip.first_x = std::max(0, -x);
-    clip.first_y = std::max(0, -y);
-    clip.end_x =
-        static_cast<int>(std::min<long long>(w, static_cast<long long>(surface.width) - x));
-    clip.end_y =
-        static_cast<int>(std::min<long long>(h, static_cast<long long>(surface.height) - y));
+    span(x, w, surface.width, clip.first_x, clip.end_x);
+    span(y, h, surface.height, clip.first_y, clip.end_y);
     return clip;
 }
 

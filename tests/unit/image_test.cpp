@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -133,6 +134,7 @@ TEST_F(Images, DrawingIsClippedToTheScreen) {
     draw_image(picture, -2, 2);
     draw_image(picture, 3, -2);
     draw_image(picture, 9, 9);
+    draw_image(picture, INT_MIN, INT_MAX);  // far off: nothing, and no overflow
     select_screen(screen);
     std::vector<std::uint32_t> expected(16, 0u);
     expected[0 * 4 + 3] = expected[2 * 4 + 0] = expected[3 * 4 + 0] = 0xFFFF0000;
