@@ -39,8 +39,9 @@ struct Engine {
     double queue_end = 0;  // monotonic time at which the queued tones have all played
 };
 
+// Never destroyed: a device thread still running while the process exits keeps valid memory.
 Engine& engine() {
-    static Engine instance;
+    static Engine& instance = *new Engine;
     return instance;
 }
 
