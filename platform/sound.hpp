@@ -41,7 +41,7 @@ void start_sound_engine(SoundOutput output);
 void shut_down_sound_engine();
 bool sound_is_on();
 
-// Every tone asked for since the engine started, oldest first.
+// Every tone asked for since the engine started, oldest first (SoundOutput::Recorded only).
 struct ToneRecord {
     double frequency = 0;
     double ticks = 0;
