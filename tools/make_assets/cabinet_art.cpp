@@ -10,10 +10,10 @@ namespace assets {
 Canvas logo_picture() {
     Canvas canvas(62, 34);
     const std::string name = "VANTOR";
-    float height = 12;
-    float gap = 1.6f;
+    float height = 11.5f;
+    float gap = 2.0f;
     Shape letters = stroked_text(name, {(62 - stroked_width(name, height, gap)) * 0.5f, 3.5f},
-                                 height, 3.0f, gap);
+                                 height, 2.5f, gap);
     canvas.fill(grow(letters, 1.1f), rgb(55, 0, 0));
     canvas.fill(letters, linear({0, 2}, {0, 17}, {{0, rgb(255, 95, 60)},
                                                  {0.45f, rgb(220, 25, 20)},
@@ -145,7 +145,7 @@ Canvas button_picture(int coins, bool lit) {
     Shape label = stroked_text(digit, {33 - stroked_width(digit, height, 0) * 0.5f, 11}, height,
                                4.4f, 0);
     Color ink = lit ? rgb(255, 255, 255) : shade(base, 0.95f);
-    canvas.fill(grow(label, 1.3f), lit ? shade(base, 0.45f) : rgb(20, 10, 5));
+    canvas.fill(grow(label, 1.5f), lit ? shade(base, 0.3f) : rgb(20, 10, 5));
     canvas.fill(label, ink);
     std::string word = coins == 1 ? "COIN" : "COINS";
     int x = 33 - bitmap_width(word) / 2;

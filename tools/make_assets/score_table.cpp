@@ -86,16 +86,16 @@ Canvas score_table_picture() {
     paint_background(canvas);
     const auto c = Symbol::cherry;
     const std::nullopt_t any = std::nullopt;
-    paint_header(canvas, "1 COIN", 5);
-    paint_line(canvas, {{{c, c, c}}, 10}, 14);
-    paint_line(canvas, {{{c, c, any}, {c, any, c}, {any, c, c}}, 5}, 29);
-    paint_line(canvas, {{{c, any, any}, {any, any, c}}, 2}, 44);
-    paint_header(canvas, "2 COINS", 60);
-    paint_line(canvas, fruit_line(Symbol::bell, 18), 69);
-    paint_line(canvas, fruit_line(Symbol::plum, 14), 84);
-    paint_line(canvas, fruit_line(Symbol::orange, 10), 99);
-    paint_header(canvas, "3 COINS", 115);
-    paint_line(canvas, {{{Symbol::bar, Symbol::bar, Symbol::bar}}, 100}, 124);
+    paint_header(canvas, "1 COIN", 4);
+    paint_line(canvas, {{{c, c, c}}, 10}, 13);
+    paint_line(canvas, {{{c, c, any}, {c, any, c}, {any, c, c}}, 5}, 28);
+    paint_line(canvas, {{{c, any, any}, {any, any, c}}, 2}, 43);
+    paint_header(canvas, "2 COINS", 58);
+    paint_line(canvas, fruit_line(Symbol::bell, 18), 67);
+    paint_line(canvas, fruit_line(Symbol::plum, 14), 82);
+    paint_line(canvas, fruit_line(Symbol::orange, 10), 97);
+    paint_header(canvas, "3 COINS", 112);
+    paint_line(canvas, {{{Symbol::bar, Symbol::bar, Symbol::bar}}, 100}, 121);
     return canvas;
 }
 

@@ -132,10 +132,33 @@ void paint_bar(Canvas& canvas) {
     canvas.fill(outline(rounded_box({4.3f, 10.6f}, {27.7f, 21.4f}, 1.5f), 1.0f),
                 rgb(200, 20, 30));
     std::string word = "BAR";
-    float height = 7.2f;
-    float gap = 1.2f;
+    float height = 7.0f;
+    float gap = 1.7f;
     float left = (32 - stroked_width(word, height, gap)) * 0.5f;
-    canvas.fill(stroked_text(word, {left, 12.4f}, height, 2.0f, gap), rgb(25, 12, 12));
+    canvas.fill(stroked_text(word, {left, 12.5f}, height, 1.75f, gap), rgb(25, 12, 12));
+}
+
+// Too small for drawn letters, the bar plate gets its word from a 3 × 5 pixel alphabet.
+Canvas small_bar_picture(int size) {
+    Canvas canvas(size, size);
+    int top = (size - 5) / 2;
+    Color red = rgb(200, 20, 30);
+    for (int x = 0; x < size; ++x) {
+        canvas.blend(x, top - 2, red);
+        canvas.blend(x, top + 6, red);
+        for (int y = top - 1; y <= top + 5; ++y)
+            canvas.blend(x, y, mix(rgb(255, 250, 235), rgb(215, 195, 150), float(y - top) / 5));
+    }
+    static const char* const kLetters[3][5] = {{"##.", "#.#", "##.", "#.#", "##."},
+                                               {".#.", "#.#", "###", "#.#", "#.#"},
+                                               {"##.", "#.#", "##.", "#.#", "#.#"}};
+    int left = (size - 11) / 2;
+    for (int letter = 0; letter < 3; ++letter)
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 3; ++col)
+                if (kLetters[letter][row][col] == '#')
+                    canvas.blend(left + letter * 4 + col, top + row, rgb(20, 10, 10));
+    return canvas;
 }
 
 }  // namespace
@@ -151,6 +174,7 @@ void paint_symbol(Canvas& canvas, Symbol symbol) {
 }
 
 Canvas symbol_picture(Symbol symbol, int size) {
+    if (symbol == Symbol::bar && size < 20) return small_bar_picture(size);
     Canvas canvas(size, size);
     canvas.set_view({0, 0}, float(size) / 32.0f);
     paint_symbol(canvas, symbol);

@@ -87,7 +87,7 @@ void play_bass_line(LoopMixer& mix) {
             int pitch = root + pattern[beat];
             if (bar % 4 == 3 && beat == 3) pitch = root + 10;  // a lead-in to the next phrase
             play_bass(mix, {std::size_t(bar) * kBar + std::size_t(beat) * 2 * kEighth,
-                            kEighth * 2 - kEighth / 4, note_frequency(pitch), 0.5f, 0.0f});
+                            kEighth * 2 - kEighth / 4, note_frequency(pitch), 0.42f, 0.0f});
         }
     }
 }
@@ -98,7 +98,7 @@ void play_stabs(LoopMixer& mix) {
             for (int t = 0; t < 3; ++t)
                 play_stab(mix, {std::size_t(bar) * kBar + std::size_t(beat * 2 + 1) * kEighth,
                                 kEighth / 2, note_frequency(parse_pitch(kChords[bar].tones[t])),
-                                0.09f, t == 0 ? -0.45f : t == 1 ? 0.0f : 0.45f});
+                                0.12f, t == 0 ? -0.45f : t == 1 ? 0.0f : 0.45f});
 }
 
 // Music-box sixteenths over the second half, climbing the chord.
@@ -108,7 +108,7 @@ void play_chimes(LoopMixer& mix) {
         for (int step = 0; step < 16; ++step) {
             int tone = parse_pitch(kChords[bar].tones[order[step % 4]]) + 12 + (step >= 8 ? 12 : 0);
             std::size_t at = std::size_t(bar) * kBar + std::size_t(step) * kBar / 16;
-            play_chime(mix, {at, kEighth / 2, note_frequency(tone), 0.07f, step % 2 ? 0.5f : -0.5f});
+            play_chime(mix, {at, kEighth / 2, note_frequency(tone), 0.08f, step % 2 ? 0.5f : -0.5f});
         }
 }
 
@@ -118,7 +118,7 @@ void play_drums(LoopMixer& mix) {
         bool fill = bar % 8 == 7;
         for (int beat = 0; beat < 4; ++beat) {
             std::size_t at = start + std::size_t(beat) * 2 * kEighth;
-            if (beat % 2 == 0) play_kick(mix, at, 0.95f);
+            if (beat % 2 == 0) play_kick(mix, at, 0.85f);
             if (beat % 2 == 1 && !(fill && beat == 3)) play_snare(mix, at, 0.45f);
         }
         if (bar % 2 == 1) play_kick(mix, start + 7 * kEighth, 0.6f);
