@@ -65,12 +65,14 @@ void paint_amount(Canvas& canvas, int amount, int y) {
 }
 
 void paint_line(Canvas& canvas, const PayLine& line, int y) {
+    canvas.set_clip(0, y - 2, canvas.width(), y + kCell + 2);  // a line paints only its band
     int x = kLeft;
     for (const Reels& reels : line.alternatives) {
         for (std::size_t i = 0; i < 3; ++i) paint_cell(canvas, reels[i], x + int(i) * (kCell + 1), y);
         x += 3 * kCell + 2 + kTripleGap;
     }
     paint_amount(canvas, line.amount, y);
+    canvas.reset_clip();
 }
 
 PayLine fruit_line(Symbol fruit, int amount) {

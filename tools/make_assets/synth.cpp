@@ -64,11 +64,18 @@ LoopMixer::LoopMixer(std::size_t frames) {
     loop_.right.assign(frames, 0.0f);
 }
 
+// Equal-power panning; a voice keeps its pan for a whole note, so the gains are worked out
+// once per change of pan rather than for every sample.
 void LoopMixer::add(std::size_t at, float sample, float pan) {
+    if (pan != pan_) {
+        float angle = (pan + 1.0f) * 0.25f * 3.14159265f;
+        pan_ = pan;
+        left_gain_ = std::cos(angle) * 1.41421356f;
+        right_gain_ = std::sin(angle) * 1.41421356f;
+    }
     std::size_t i = at % frames();
-    float angle = (pan + 1.0f) * 0.25f * 3.14159265f;
-    loop_.left[i] += sample * std::cos(angle) * 1.41421356f;
-    loop_.right[i] += sample * std::sin(angle) * 1.41421356f;
+    loop_.left[i] += sample * left_gain_;
+    loop_.right[i] += sample * right_gain_;
 }
 
 float note_frequency(int midi) { return 440.0f * std::pow(2.0f, float(midi - 69) / 12.0f); }

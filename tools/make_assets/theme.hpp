@@ -25,6 +25,9 @@ class LoopMixer {
 
    private:
     Loop loop_;
+    float pan_ = 0.0f;
+    float left_gain_ = 1.0f;
+    float right_gain_ = 1.0f;
 };
 
 Loop compose_theme();
