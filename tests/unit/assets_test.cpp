@@ -100,9 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Assets, CutOutPicture,
 // The buttons and the pay table are drawn again and again over themselves (the Off
 // buttons at every pass of the main loop), so a half-transparent pixel would creep.
 TEST(Assets, RedrawnPicturesAreOpaqueThroughout) {
-    for (const char* file : {"ScoreTable.png", "Button1Off.png", "Button1On.png",
-                             "Button2Off.png", "Button2On.png", "Button3Off.png",
-                             "Button3On.png", "Plank.png"}) {
+    for (const char* file : {"ScoreTable.png", "Button1Off.png", "Button1On.png", "Button2Off.png",
+                             "Button2On.png", "Button3Off.png", "Button3On.png", "Plank.png"}) {
         Picture p = load(file);
         ASSERT_FALSE(p.rgba.empty()) << file;
         int seen = 255;
@@ -139,7 +138,8 @@ struct Theme {
 Theme decode_theme() {
     Theme t;
     short* out = nullptr;
-    t.frames = stb_vorbis_decode_filename(game_file("Theme.ogg").c_str(), &t.channels, &t.rate, &out);
+    t.frames =
+        stb_vorbis_decode_filename(game_file("Theme.ogg").c_str(), &t.channels, &t.rate, &out);
     if (t.frames > 0) t.samples.assign(out, out + std::size_t(t.frames) * std::size_t(t.channels));
     std::free(out);
     return t;
@@ -186,7 +186,8 @@ TEST(Theme, EndJoinsStartWithoutAJump) {
         EXPECT_LE(bend_end, typical_bend) << "channel " << c;
         EXPECT_LE(bend_start, typical_bend) << "channel " << c;
         // The join is not silent either: the tune runs on through it.
-        EXPECT_GT(std::fabs(t.at(0, c)) + std::fabs(t.at(last, c)) + std::fabs(t.at(last / 2, c)), 0.0);
+        EXPECT_GT(std::fabs(t.at(0, c)) + std::fabs(t.at(last, c)) + std::fabs(t.at(last / 2, c)),
+                  0.0);
     }
 }
 

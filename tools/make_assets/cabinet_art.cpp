@@ -15,11 +15,10 @@ Canvas logo_picture() {
     Shape letters = stroked_text(name, {(62 - stroked_width(name, height, gap)) * 0.5f, 3.5f},
                                  height, 2.5f, gap);
     canvas.fill(grow(letters, 1.1f), rgb(55, 0, 0));
-    canvas.fill(letters, linear({0, 2}, {0, 17}, {{0, rgb(255, 95, 60)},
-                                                 {0.45f, rgb(220, 25, 20)},
-                                                 {1, rgb(130, 0, 10)}}));
-    canvas.fill(intersect(letters, rounded_box({0, 0}, {62, 8.2f}, 0)),
-                rgb(255, 255, 255, 0.28f));
+    canvas.fill(letters,
+                linear({0, 2}, {0, 17},
+                       {{0, rgb(255, 95, 60)}, {0.45f, rgb(220, 25, 20)}, {1, rgb(130, 0, 10)}}));
+    canvas.fill(intersect(letters, rounded_box({0, 0}, {62, 8.2f}, 0)), rgb(255, 255, 255, 0.28f));
 
     const std::string model = "9062";
     float small = 8;
@@ -30,8 +29,7 @@ Canvas logo_picture() {
     canvas.fill(segment({4, 25.5f}, {model_left - 4, 25.5f}, 1.4f), rule);
     canvas.fill(segment({model_left + model_width + 4, 25.5f}, {58, 25.5f}, 1.4f), rule);
     for (float x : {model_left - 3.0f, model_left + model_width + 3.0f})
-        canvas.fill(rotated(rounded_box({x - 1.5f, 24}, {x + 1.5f, 27}, 0.3f), {x, 25.5f},
-                            0.785f),
+        canvas.fill(rotated(rounded_box({x - 1.5f, 24}, {x + 1.5f, 27}, 0.3f), {x, 25.5f}, 0.785f),
                     rule);
     return canvas;
 }
@@ -51,20 +49,21 @@ void paint_wood(Canvas& canvas, int x0, int x1) {
 }
 
 Paint chrome_across(float x0, float x1) {
-    return linear({x0, 0}, {x1, 0}, {{0, rgb(90, 90, 100)},
-                                     {0.3f, rgb(245, 245, 250)},
-                                     {0.55f, rgb(160, 160, 170)},
-                                     {1, rgb(60, 60, 70)}});
+    return linear({x0, 0}, {x1, 0},
+                  {{0, rgb(90, 90, 100)},
+                   {0.3f, rgb(245, 245, 250)},
+                   {0.55f, rgb(160, 160, 170)},
+                   {1, rgb(60, 60, 70)}});
 }
 
 void paint_bulb(Canvas& canvas, Vec c, Color glow) {
-    canvas.fill(circle(c, 9), radial(c, 9, {{0, with_alpha(glow, 0.45f)},
-                                            {1, with_alpha(glow, 0)}}));
+    canvas.fill(circle(c, 9),
+                radial(c, 9, {{0, with_alpha(glow, 0.45f)}, {1, with_alpha(glow, 0)}}));
     canvas.fill(outline(circle(c, 5.2f), 1.6f), chrome_across(c.x - 6, c.x + 6));
-    canvas.fill(circle(c, 4.4f), radial(c + Vec{-1.2f, -1.4f}, 5.5f,
-                                        {{0, rgb(255, 255, 235)},
-                                         {0.35f, shade(glow, 1.25f)},
-                                         {1, shade(glow, 0.65f)}}));
+    canvas.fill(
+        circle(c, 4.4f),
+        radial(c + Vec{-1.2f, -1.4f}, 5.5f,
+               {{0, rgb(255, 255, 235)}, {0.35f, shade(glow, 1.25f)}, {1, shade(glow, 0.65f)}}));
     canvas.fill(ellipse(c + Vec{-1.5f, -1.8f}, 1.4f, 0.9f), rgb(255, 255, 255, 0.8f));
 }
 
@@ -90,8 +89,7 @@ Canvas plank_picture() {
     canvas.fill(outline(rounded_box({17, -4}, {33, 404}, 6), 1.2f),
                 linear({16, 0}, {34, 0}, {{0, rgb(40, 12, 4)}, {1, rgb(200, 110, 60)}}));
     const Color glows[] = {rgb(255, 185, 40), rgb(255, 80, 45)};
-    for (int i = 0; i < 16; ++i)
-        paint_bulb(canvas, {25, 12.5f + 25.0f * float(i)}, glows[i % 2]);
+    for (int i = 0; i < 16; ++i) paint_bulb(canvas, {25, 12.5f + 25.0f * float(i)}, glows[i % 2]);
     for (float y : {10.0f, 390.0f})
         for (float x : {10.5f, 39.5f}) paint_screw(canvas, {x, y});
     return canvas;
@@ -101,19 +99,23 @@ namespace {
 
 Color button_colour(int coins) {
     switch (coins) {
-        case 1: return rgb(255, 196, 30);
-        case 2: return rgb(255, 120, 20);
-        default: return rgb(235, 35, 40);
+        case 1:
+            return rgb(255, 196, 30);
+        case 2:
+            return rgb(255, 120, 20);
+        default:
+            return rgb(235, 35, 40);
     }
 }
 
 void paint_bezel(Canvas& canvas) {
     canvas.clear(rgb(0, 0, 0));
     Shape bezel = rounded_box({1.5f, 1.5f}, {64.5f, 57.5f}, 9);
-    canvas.fill(bezel, linear({0, 1}, {0, 58}, {{0, rgb(235, 235, 240)},
-                                               {0.45f, rgb(120, 120, 130)},
-                                               {0.55f, rgb(90, 90, 100)},
-                                               {1, rgb(200, 200, 210)}}));
+    canvas.fill(bezel, linear({0, 1}, {0, 58},
+                              {{0, rgb(235, 235, 240)},
+                               {0.45f, rgb(120, 120, 130)},
+                               {0.55f, rgb(90, 90, 100)},
+                               {1, rgb(200, 200, 210)}}));
     canvas.fill(outline(bezel, 1.0f), rgb(30, 30, 35));
     canvas.fill(rounded_box({5.5f, 5.5f}, {60.5f, 53.5f}, 7), rgb(15, 8, 4));
 }
@@ -128,10 +130,11 @@ Canvas button_picture(int coins, bool lit) {
     Color base = button_colour(coins);
     Shape cap = rounded_box({7.5f, 7.5f}, {58.5f, 51.5f}, 6);
     if (lit) {
-        canvas.fill(cap, radial({33, 27}, 34, {{0, rgb(255, 250, 215)},
-                                               {0.3f, shade(base, 1.2f)},
-                                               {0.8f, base},
-                                               {1, shade(base, 0.7f)}}));
+        canvas.fill(cap, radial({33, 27}, 34,
+                                {{0, rgb(255, 250, 215)},
+                                 {0.3f, shade(base, 1.2f)},
+                                 {0.8f, base},
+                                 {1, shade(base, 0.7f)}}));
         canvas.fill(intersect(cap, ellipse({33, 8}, 26, 8)), rgb(255, 255, 255, 0.45f));
     } else {
         Color dim = mix(shade(base, 0.42f), rgb(60, 40, 30), 0.25f);
@@ -142,8 +145,8 @@ Canvas button_picture(int coins, bool lit) {
 
     std::string digit = std::to_string(coins);
     float height = 21;
-    Shape label = stroked_text(digit, {33 - stroked_width(digit, height, 0) * 0.5f, 11}, height,
-                               4.4f, 0);
+    Shape label =
+        stroked_text(digit, {33 - stroked_width(digit, height, 0) * 0.5f, 11}, height, 4.4f, 0);
     Color ink = lit ? rgb(255, 255, 255) : shade(base, 0.95f);
     canvas.fill(grow(label, 1.5f), lit ? shade(base, 0.3f) : rgb(20, 10, 5));
     canvas.fill(label, ink);

@@ -9,8 +9,7 @@ namespace assets {
 
 // Stroked capitals and digits (those the pictures use), as one shape in design units.
 // `height` is the cap height; each glyph is two thirds as wide, with `gap` between glyphs.
-Shape stroked_text(const std::string& text, Vec top_left, float height, float stroke,
-                   float gap);
+Shape stroked_text(const std::string& text, Vec top_left, float height, float stroke, float gap);
 float stroked_width(const std::string& text, float height, float gap);
 
 // The bitmap font: 5 × 7 pixels per glyph and 1 pixel between glyphs, drawn at whole

@@ -9,14 +9,16 @@ Canvas icon_picture() {
     Canvas canvas(256, 256);
     Shape tile = rounded_box({8, 8}, {248, 248}, 44);
     canvas.fill(grow(tile, 2), rgb(30, 10, 0));
-    canvas.fill(tile, radial({110, 90}, 220, {{0, rgb(120, 48, 70)},
-                                              {0.6f, rgb(60, 22, 40)},
-                                              {1, rgb(30, 12, 10)}}));
-    canvas.fill(outline(grow(tile, -6), 9), linear({0, 8}, {0, 248}, {{0, rgb(255, 230, 130)},
-                                                                      {0.5f, rgb(190, 125, 25)},
-                                                                      {1, rgb(255, 210, 90)}}));
-    canvas.fill(circle({128, 140}, 86), radial({128, 140}, 86, {{0, rgb(255, 200, 120, 0.35f)},
-                                                                {1, rgb(255, 200, 120, 0)}}));
+    canvas.fill(tile,
+                radial({110, 90}, 220,
+                       {{0, rgb(120, 48, 70)}, {0.6f, rgb(60, 22, 40)}, {1, rgb(30, 12, 10)}}));
+    canvas.fill(
+        outline(grow(tile, -6), 9),
+        linear({0, 8}, {0, 248},
+               {{0, rgb(255, 230, 130)}, {0.5f, rgb(190, 125, 25)}, {1, rgb(255, 210, 90)}}));
+    canvas.fill(
+        circle({128, 140}, 86),
+        radial({128, 140}, 86, {{0, rgb(255, 200, 120, 0.35f)}, {1, rgb(255, 200, 120, 0)}}));
     canvas.set_view({26, 24}, 6.4f);
     paint_symbol(canvas, Symbol::cherry);
     return canvas;

@@ -27,7 +27,8 @@ bool write_pictures(const std::string& dir) {
                    {Symbol::orange, "orange.png"},
                    {Symbol::cherry, "cherry.png"}};
     bool ok = true;
-    for (const auto& s : symbols) ok = save(assets::symbol_picture(s.symbol, 32), dir, s.file) && ok;
+    for (const auto& s : symbols)
+        ok = save(assets::symbol_picture(s.symbol, 32), dir, s.file) && ok;
     ok = save(assets::logo_picture(), dir, "Vantor.png") && ok;
     ok = save(assets::plank_picture(), dir, "Plank.png") && ok;
     ok = save(assets::score_table_picture(), dir, "ScoreTable.png") && ok;
@@ -62,8 +63,9 @@ int main(int argc, char** argv) {
         return assets::cabinet_preview(argv[2]).save_png(argv[3]) ? 0 : 1;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make-assets <game dir> <icon source>\n"
-                             "       make-assets --preview <game dir> <png>\n");
+        std::fprintf(stderr,
+                     "usage: make-assets <game dir> <icon source>\n"
+                     "       make-assets --preview <game dir> <png>\n");
         return 2;
     }
     bool ok = write_pictures(argv[1]);

@@ -204,7 +204,9 @@ float fractal_noise(float x, float y, std::uint32_t seed, int octaves) {
 // ---- Canvas --------------------------------------------------------------------------------
 
 Canvas::Canvas(int width, int height)
-    : width_(width), height_(height), clip_{0, 0, width, height},
+    : width_(width),
+      height_(height),
+      clip_{0, 0, width, height},
       pixels_(std::size_t(width) * std::size_t(height), Color{0, 0, 0, 0}) {}
 
 void Canvas::set_view(Vec origin, float scale) {
@@ -248,7 +250,8 @@ void Canvas::draw(const Canvas& picture, int x0, int y0, float opacity) {
             int tx = x0 + x;
             int ty = y0 + y;
             if (tx < clip_[0] || ty < clip_[1] || tx >= clip_[2] || ty >= clip_[3]) continue;
-            Color s = picture.pixels_[std::size_t(y) * std::size_t(picture.width_) + std::size_t(x)];
+            Color s =
+                picture.pixels_[std::size_t(y) * std::size_t(picture.width_) + std::size_t(x)];
             Color& d = pixels_[std::size_t(ty) * std::size_t(width_) + std::size_t(tx)];
             float a = s.a * opacity;
             d.r = s.r * opacity + d.r * (1 - a);

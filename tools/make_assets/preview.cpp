@@ -51,9 +51,13 @@ void print_cells(Canvas& screen, const std::string& text, int x, int y) {
     for (char c : text) {
         const std::string& bits = glyphs[c];
         for (int row = 0; row < 16; ++row) {
-            unsigned byte = bits.empty() ? 0 : unsigned(std::stoul(bits.substr(std::size_t(row) * 2, 2), nullptr, 16));
+            unsigned byte =
+                bits.empty()
+                    ? 0
+                    : unsigned(std::stoul(bits.substr(std::size_t(row) * 2, 2), nullptr, 16));
             for (int col = 0; col < 8; ++col)
-                screen.blend(x + col, y + row, (byte & (0x80u >> col)) ? rgb(255, 255, 255) : rgb(0, 0, 0));
+                screen.blend(x + col, y + row,
+                             (byte & (0x80u >> col)) ? rgb(255, 255, 255) : rgb(0, 0, 0));
         }
         x += 8;
     }
@@ -104,7 +108,8 @@ Canvas cabinet_preview(const std::string& dir) {
     const char* const reels[3][3] = {
         {"plum", "bell", "orange"}, {"cherry", "bell", "bar"}, {"orange", "bell", "plum"}};
     for (int r = 0; r < 3; ++r) paint_reel(screen, dir, 94 + 40 * r, reels[r]);
-    for (int x : {93, 126, 133, 166, 173, 206}) fill_box(screen, x, 260, x, 323, rgb(255, 255, 255));
+    for (int x : {93, 126, 133, 166, 173, 206})
+        fill_box(screen, x, 260, x, 323, rgb(255, 255, 255));
     return screen;
 }
 

@@ -8,10 +8,10 @@
 namespace assets {
 namespace {
 
-constexpr int kCell = 13;        // one reel cell of a line, in pixels
-constexpr int kTripleGap = 7;    // between alternative lines of the same win
-constexpr int kLeft = 8;         // where the cells start
-constexpr int kRight = 192;      // where the amounts end
+constexpr int kCell = 13;      // one reel cell of a line, in pixels
+constexpr int kTripleGap = 7;  // between alternative lines of the same win
+constexpr int kLeft = 8;       // where the cells start
+constexpr int kRight = 192;    // where the amounts end
 
 using Reels = std::array<std::optional<Symbol>, 3>;  // empty: any symbol
 
@@ -26,9 +26,10 @@ void paint_background(Canvas& canvas) {
     canvas.clear(rgb(0, 0, 0));
     Shape panel = rounded_box({1, 1}, {199, 139}, 7);
     canvas.fill(panel, linear({0, 0}, {0, 140}, {{0, rgb(62, 20, 10)}, {1, rgb(28, 8, 4)}}));
-    canvas.fill(outline(panel, 2.0f), linear({0, 0}, {0, 140}, {{0, rgb(255, 225, 120)},
-                                                                {0.5f, rgb(190, 130, 30)},
-                                                                {1, rgb(255, 215, 100)}}));
+    canvas.fill(
+        outline(panel, 2.0f),
+        linear({0, 0}, {0, 140},
+               {{0, rgb(255, 225, 120)}, {0.5f, rgb(190, 130, 30)}, {1, rgb(255, 215, 100)}}));
 }
 
 void paint_header(Canvas& canvas, const std::string& title, int y) {
@@ -68,7 +69,8 @@ void paint_line(Canvas& canvas, const PayLine& line, int y) {
     canvas.set_clip(0, y - 2, canvas.width(), y + kCell + 2);  // a line paints only its band
     int x = kLeft;
     for (const Reels& reels : line.alternatives) {
-        for (std::size_t i = 0; i < 3; ++i) paint_cell(canvas, reels[i], x + int(i) * (kCell + 1), y);
+        for (std::size_t i = 0; i < 3; ++i)
+            paint_cell(canvas, reels[i], x + int(i) * (kCell + 1), y);
         x += 3 * kCell + 2 + kTripleGap;
     }
     paint_amount(canvas, line.amount, y);

@@ -55,10 +55,11 @@ void paint_plum(Canvas& canvas) {
     canvas.fill(curve({16, 9}, {15.5f, 5}, {18.5f, 2.5f}, 1.5f), rgb(120, 80, 35));
     paint_leaf(canvas, {16.5f, 5.5f}, {6, 3.5f}, 2.8f);
     canvas.fill(grow(body, 0.9f), rgb(35, 5, 45));
-    canvas.fill(body, radial({11.5f, 12.5f}, 17, {{0, rgb(215, 150, 240)},
-                                                  {0.28f, rgb(150, 60, 190)},
-                                                  {0.7f, rgb(90, 20, 130)},
-                                                  {1, rgb(50, 5, 75)}}));
+    canvas.fill(body, radial({11.5f, 12.5f}, 17,
+                             {{0, rgb(215, 150, 240)},
+                              {0.28f, rgb(150, 60, 190)},
+                              {0.7f, rgb(90, 20, 130)},
+                              {1, rgb(50, 5, 75)}}));
     canvas.fill(curve({14, 8.5f}, {9.5f, 17}, {12.5f, 28.5f}, 1.1f), rgb(50, 5, 70, 0.55f));
     paint_gloss(canvas, {11, 13}, 3.2f, 1.8f, -0.8f, 0.6f);
     paint_gloss(canvas, {22.5f, 24.5f}, 1.5f, 0.8f, -0.8f, 0.18f);
@@ -68,10 +69,11 @@ void paint_orange(Canvas& canvas) {
     Vec c{16, 17.8f};
     Shape body = circle(c, 12);
     canvas.fill(grow(body, 0.9f), rgb(95, 35, 0));
-    canvas.fill(body, radial({12, 12.5f}, 18, {{0, rgb(255, 225, 140)},
-                                               {0.3f, rgb(255, 160, 25)},
-                                               {0.75f, rgb(225, 100, 0)},
-                                               {1, rgb(150, 55, 0)}}));
+    canvas.fill(body, radial({12, 12.5f}, 18,
+                             {{0, rgb(255, 225, 140)},
+                              {0.3f, rgb(255, 160, 25)},
+                              {0.75f, rgb(225, 100, 0)},
+                              {1, rgb(150, 55, 0)}}));
     // Pores of the peel: a fixed scatter of faint dots.
     std::uint32_t state = 12345;
     for (int i = 0; i < 26; ++i) {
@@ -105,18 +107,19 @@ void paint_bell(Canvas& canvas) {
     Shape body = polygon(bell_outline());
     Shape lip = rounded_box({3.4f, 23.4f}, {28.6f, 27.2f}, 1.8f);
     Shape whole = unite(unite(body, lip), circle({16, 4.2f}, 2.0f));
-    Paint gold = linear({4, 0}, {28, 0}, {{0, rgb(140, 80, 0)},
-                                          {0.22f, rgb(255, 235, 140)},
-                                          {0.4f, rgb(255, 205, 50)},
-                                          {0.75f, rgb(210, 140, 5)},
-                                          {1, rgb(120, 60, 0)}});
+    Paint gold = linear({4, 0}, {28, 0},
+                        {{0, rgb(140, 80, 0)},
+                         {0.22f, rgb(255, 235, 140)},
+                         {0.4f, rgb(255, 205, 50)},
+                         {0.75f, rgb(210, 140, 5)},
+                         {1, rgb(120, 60, 0)}});
     canvas.fill(circle({16, 28}, 3.4f), rgb(60, 30, 0));
-    canvas.fill(circle({16, 28}, 2.5f), radial({15, 27}, 3.5f,
-                                               {{0, rgb(255, 230, 150)}, {1, rgb(170, 100, 0)}}));
+    canvas.fill(circle({16, 28}, 2.5f),
+                radial({15, 27}, 3.5f, {{0, rgb(255, 230, 150)}, {1, rgb(170, 100, 0)}}));
     canvas.fill(grow(whole, 1.0f), rgb(70, 35, 0));
     canvas.fill(whole, gold);
-    canvas.fill(lip, linear({0, 23.4f}, {0, 27.2f},
-                            {{0, rgb(255, 225, 110)}, {1, rgb(160, 95, 0)}}),
+    canvas.fill(lip,
+                linear({0, 23.4f}, {0, 27.2f}, {{0, rgb(255, 225, 110)}, {1, rgb(160, 95, 0)}}),
                 0.55f);
     canvas.fill(curve({9.4f, 17.5f}, {16, 19.5f}, {22.6f, 17.5f}, 0.9f), rgb(150, 85, 0, 0.7f));
     canvas.fill(polygon({{11.5f, 8}, {13, 6.4f}, {11.8f, 15}, {10.2f, 21}, {9.6f, 20}}),
@@ -126,11 +129,11 @@ void paint_bell(Canvas& canvas) {
 void paint_bar(Canvas& canvas) {
     Shape plate = rounded_box({2.4f, 8.8f}, {29.6f, 23.2f}, 2.6f);
     canvas.fill(grow(plate, 1.2f), rgb(20, 0, 0));
-    canvas.fill(plate, linear({0, 8.8f}, {0, 23.2f}, {{0, rgb(255, 252, 240)},
-                                                     {0.55f, rgb(240, 228, 200)},
-                                                     {1, rgb(195, 175, 135)}}));
-    canvas.fill(outline(rounded_box({4.3f, 10.6f}, {27.7f, 21.4f}, 1.5f), 1.0f),
-                rgb(200, 20, 30));
+    canvas.fill(
+        plate,
+        linear({0, 8.8f}, {0, 23.2f},
+               {{0, rgb(255, 252, 240)}, {0.55f, rgb(240, 228, 200)}, {1, rgb(195, 175, 135)}}));
+    canvas.fill(outline(rounded_box({4.3f, 10.6f}, {27.7f, 21.4f}, 1.5f), 1.0f), rgb(200, 20, 30));
     std::string word = "BAR";
     float height = 7.0f;
     float gap = 1.7f;
@@ -165,11 +168,21 @@ Canvas small_bar_picture(int size) {
 
 void paint_symbol(Canvas& canvas, Symbol symbol) {
     switch (symbol) {
-        case Symbol::bar: paint_bar(canvas); break;
-        case Symbol::bell: paint_bell(canvas); break;
-        case Symbol::plum: paint_plum(canvas); break;
-        case Symbol::orange: paint_orange(canvas); break;
-        case Symbol::cherry: paint_cherry(canvas); break;
+        case Symbol::bar:
+            paint_bar(canvas);
+            break;
+        case Symbol::bell:
+            paint_bell(canvas);
+            break;
+        case Symbol::plum:
+            paint_plum(canvas);
+            break;
+        case Symbol::orange:
+            paint_orange(canvas);
+            break;
+        case Symbol::cherry:
+            paint_cherry(canvas);
+            break;
     }
 }
 

@@ -134,7 +134,8 @@ void play_chime(LoopMixer& mix, const Note& note) {
     for (std::size_t i = 0; i < frames; ++i) {
         float t = float(i) / kRate;
         float w = kTwoPi * note.frequency * t;
-        float tone = std::sin(w) * std::exp(-t * 7.0f) + 0.3f * std::sin(3.01f * w) * std::exp(-t * 16.0f);
+        float tone =
+            std::sin(w) * std::exp(-t * 7.0f) + 0.3f * std::sin(3.01f * w) * std::exp(-t * 16.0f);
         float attack = std::min(t / 0.002f, 1.0f);
         float fade = 1.0f - float(i) / float(frames);
         mix.add(note.start + i, tone * attack * fade * note.velocity, note.pan);
@@ -222,7 +223,8 @@ void reverb_channel(const std::vector<float>& in, std::vector<float>& out, std::
     for (std::size_t n : {1557u, 1617u, 1491u, 1422u, 1277u, 1356u})
         combs.push_back({std::vector<float>(n + spread, 0.0f)});
     std::vector<Allpass> passes;
-    for (std::size_t n : {556u, 441u, 341u}) passes.push_back({std::vector<float>(n + spread, 0.0f)});
+    for (std::size_t n : {556u, 441u, 341u})
+        passes.push_back({std::vector<float>(n + spread, 0.0f)});
     run_warm(in.size(), [&](std::size_t i, bool keep) {
         float x = in[i] * 0.2f;
         float sum = 0;
@@ -248,8 +250,8 @@ void echo_channel(const std::vector<float>& in, std::vector<float>& out, std::si
 
 }  // namespace
 
-void add_echo(Loop& dry, Loop& wet, std::size_t left_delay, std::size_t right_delay,
-              float feedback, float level) {
+void add_echo(Loop& dry, Loop& wet, std::size_t left_delay, std::size_t right_delay, float feedback,
+              float level) {
     echo_channel(dry.left, wet.left, left_delay, feedback, level);
     echo_channel(dry.right, wet.right, right_delay, feedback, level);
 }

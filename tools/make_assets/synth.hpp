@@ -27,8 +27,8 @@ void play_hat(LoopMixer& mix, std::size_t start, float velocity, bool open);
 
 // Echo and reverb run over the loop as if it had already played once, so the effect's
 // state at the start is exactly the state the loop's end leaves behind.
-void add_echo(Loop& dry, Loop& wet, std::size_t left_delay, std::size_t right_delay,
-              float feedback, float level);
+void add_echo(Loop& dry, Loop& wet, std::size_t left_delay, std::size_t right_delay, float feedback,
+              float level);
 void add_reverb(const Loop& send, Loop& out, float level);
 
 }  // namespace assets

@@ -96,9 +96,12 @@ void play_stabs(LoopMixer& mix) {
     for (int bar = 0; bar < kBars; ++bar)
         for (int beat = 0; beat < 4; ++beat)
             for (int t = 0; t < 3; ++t)
-                play_stab(mix, {std::size_t(bar) * kBar + std::size_t(beat * 2 + 1) * kEighth,
-                                kEighth / 2, note_frequency(parse_pitch(kChords[bar].tones[t])),
-                                0.12f, t == 0 ? -0.45f : t == 1 ? 0.0f : 0.45f});
+                play_stab(mix,
+                          {std::size_t(bar) * kBar + std::size_t(beat * 2 + 1) * kEighth,
+                           kEighth / 2, note_frequency(parse_pitch(kChords[bar].tones[t])), 0.12f,
+                           t == 0   ? -0.45f
+                           : t == 1 ? 0.0f
+                                    : 0.45f});
 }
 
 // Music-box sixteenths over the second half, climbing the chord.
@@ -108,7 +111,8 @@ void play_chimes(LoopMixer& mix) {
         for (int step = 0; step < 16; ++step) {
             int tone = parse_pitch(kChords[bar].tones[order[step % 4]]) + 12 + (step >= 8 ? 12 : 0);
             std::size_t at = std::size_t(bar) * kBar + std::size_t(step) * kBar / 16;
-            play_chime(mix, {at, kEighth / 2, note_frequency(tone), 0.08f, step % 2 ? 0.5f : -0.5f});
+            play_chime(mix,
+                       {at, kEighth / 2, note_frequency(tone), 0.08f, step % 2 ? 0.5f : -0.5f});
         }
 }
 
@@ -209,9 +213,11 @@ bool encode_vorbis(const Loop& loop, const std::string& path, float quality) {
     auto write_page = [&] {
         if (!out) return;
         ok = std::fwrite(page.header, 1, std::size_t(page.header_len), out) ==
-                 std::size_t(page.header_len) && ok;
+                 std::size_t(page.header_len) &&
+             ok;
         ok = std::fwrite(page.body, 1, std::size_t(page.body_len), out) ==
-                 std::size_t(page.body_len) && ok;
+                 std::size_t(page.body_len) &&
+             ok;
     };
     ogg_packet header, comments, codebooks;
     vorbis_analysis_headerout(&dsp, &comment, &header, &comments, &codebooks);
