@@ -167,23 +167,10 @@ Canvas small_bar_picture(int size) {
 }  // namespace
 
 void paint_symbol(Canvas& canvas, Symbol symbol) {
-    switch (symbol) {
-        case Symbol::bar:
-            paint_bar(canvas);
-            break;
-        case Symbol::bell:
-            paint_bell(canvas);
-            break;
-        case Symbol::plum:
-            paint_plum(canvas);
-            break;
-        case Symbol::orange:
-            paint_orange(canvas);
-            break;
-        case Symbol::cherry:
-            paint_cherry(canvas);
-            break;
-    }
+    // In the order of the Symbol enumeration.
+    static void (*const kPainters[])(Canvas&) = {paint_bar, paint_bell, paint_plum, paint_orange,
+                                                 paint_cherry};
+    kPainters[static_cast<int>(symbol)](canvas);
 }
 
 Canvas symbol_picture(Symbol symbol, int size) {
