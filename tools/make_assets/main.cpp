@@ -1,13 +1,75 @@
-// Placeholder until the asset maker is written: empty files and a blank icon.
-#include <fstream>
+// main.cpp -- make-assets: draws the game's pictures and icon and composes its theme.
+//
+//   make-assets <game dir> <icon source>      writes every asset and the icon's C++ source
+//   make-assets --preview <game dir> <png>    composes the cabinet from the written pictures
+#include <cstdio>
 #include <string>
+
+#include "art.hpp"
+#include "theme.hpp"
+
+namespace {
+
+bool save(const assets::Canvas& canvas, const std::string& dir, const std::string& name) {
+    if (canvas.save_png(dir + "/" + name)) return true;
+    std::fprintf(stderr, "make-assets: cannot write %s/%s\n", dir.c_str(), name.c_str());
+    return false;
+}
+
+bool write_pictures(const std::string& dir) {
+    using assets::Symbol;
+    const struct {
+        Symbol symbol;
+        const char* file;
+    } symbols[] = {{Symbol::bar, "bar.png"},
+                   {Symbol::bell, "bell.png"},
+                   {Symbol::plum, "plum.png"},
+                   {Symbol::orange, "orange.png"},
+                   {Symbol::cherry, "cherry.png"}};
+    bool ok = true;
+    for (const auto& s : symbols)
+        ok = save(assets::symbol_picture(s.symbol, 32), dir, s.file) && ok;
+    ok = save(assets::logo_picture(), dir, "Vantor.png") && ok;
+    ok = save(assets::plank_picture(), dir, "Plank.png") && ok;
+    ok = save(assets::score_table_picture(), dir, "ScoreTable.png") && ok;
+    for (int coins = 1; coins <= 3; ++coins) {
+        std::string stem = "Button" + std::to_string(coins);
+        ok = save(assets::button_picture(coins, false), dir, stem + "Off.png") && ok;
+        ok = save(assets::button_picture(coins, true), dir, stem + "On.png") && ok;
+    }
+    return ok;
+}
+
+bool write_icon(const std::string& dir, const std::string& source) {
+    assets::Canvas icon = assets::icon_picture();
+    if (!assets::write_icon_source(icon, source)) {
+        std::fprintf(stderr, "make-assets: cannot write %s\n", source.c_str());
+        return false;
+    }
+    return save(icon, dir, "icon.png");
+}
+
+bool write_theme(const std::string& dir) {
+    std::string path = dir + "/Theme.ogg";
+    if (assets::write_theme(path)) return true;
+    std::fprintf(stderr, "make-assets: cannot write %s\n", path.c_str());
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
-    const char* names[] = {"bar.png", "bell.png", "plum.png", "orange.png", "cherry.png", "Vantor.png",
-                           "Plank.png", "ScoreTable.png", "Button1Off.png", "Button1On.png",
-                           "Button2Off.png", "Button2On.png", "Button3Off.png", "Button3On.png", "Theme.ogg"};
-    for (const char* name : names) std::ofstream(std::string(argv[1]) + "/" + name);
-    std::ofstream icon(argv[2]);
-    icon << "#include <cstdint>\nnamespace platform {\nextern const std::uint32_t kIconPixels[256 * 256] = {};\n}\n";
-    return 0;
+    if (argc == 4 && std::string(argv[1]) == "--preview") {
+        return assets::cabinet_preview(argv[2]).save_png(argv[3]) ? 0 : 1;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr,
+                     "usage: make-assets <game dir> <icon source>\n"
+                     "       make-assets --preview <game dir> <png>\n");
+        return 2;
+    }
+    bool ok = write_pictures(argv[1]);
+    ok = write_icon(argv[1], argv[2]) && ok;
+    ok = write_theme(argv[1]) && ok;
+    return ok ? 0 : 1;
 }
