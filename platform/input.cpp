@@ -45,8 +45,9 @@ MouseState& mouse() {
 
 // Window coordinate p to the nearest screen pixel, halves to even, clamped to the screen:
 // s = (p − o + 0.5) / k − 0.5 with k = picture size / screen size.
+// Before any screen is shown the window's own pixels are the coordinates.
 std::int16_t window_to_screen(int p, int origin, int picture_size, int screen_size) {
-    if (screen_size < 1) return 0;
+    if (screen_size < 1) return static_cast<std::int16_t>(std::clamp(p, 0, 32767));
     double k = picture_size > 0 ? static_cast<double>(picture_size) / screen_size : 1.0;
     if (picture_size <= 0) origin = 0;
     double s = std::nearbyint((p - origin + 0.5) / k - 0.5);  // default rounding: half to even
