@@ -489,8 +489,8 @@ bool open_window(int* argc, char** argv) {
                      name != nullptr ? name : "");
         return false;
     }
-    XCloseDisplay(probe);
     glutInit(argc, argv);
+    XCloseDisplay(probe);  // only now: a server that resets with its last client stays up
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
