@@ -93,6 +93,14 @@ MainState main_state;
 
 // ---- Presentation ----
 
+// Set once the window has been closed: freeglut destroys it right after the close callback,
+// and any call that needs a current window would then end the process.
+bool window_closed = false;
+
+void redisplay() {
+    if (!window_closed && glutGetWindow() != 0) glutPostRedisplay();
+}
+
 // The screen's picture scaled into the window with its proportions kept (black bars).
 Rect fit_picture(int screen_w, int screen_h, int window_w, int window_h) {
     if (screen_w <= 0 || screen_h <= 0) return {0, 0, window_w, window_h};
@@ -245,7 +253,7 @@ void on_reshape(int width, int height) {
     main_state.window_w = width;
     main_state.window_h = height;
     update_view_geometry();
-    glutPostRedisplay();
+    redisplay();
 }
 
 // ---- The dialog's answers ----
@@ -260,7 +268,7 @@ void answer_dialog(int answer) {
     }
     main_state.dialog_buttons.clear();
     dialog_answered.notify_all();
-    glutPostRedisplay();
+    redisplay();
 }
 
 bool dialog_is_open() {
@@ -360,9 +368,13 @@ void on_mouse(int button, int state, int x, int y) {
 
 void on_motion(int x, int y) { mouse_move_event(x, y); }
 
+// The close button (or Alt+F4): the program ends at its next poll; an open dialog is woken
+// to see it. (freeglut has no current window here, so nothing is redrawn.)
 void on_close() {
+    window_closed = true;
     request_close();
-    answer_dialog(-1);
+    std::lock_guard lock(dialog_mutex);
+    dialog_answered.notify_all();
 }
 
 bool key_down(const char keys[32], KeyCode code) {
@@ -413,10 +425,11 @@ void present_when_changed() {
         std::lock_guard lock(dialog_mutex);
         changed = changed || dialog_id != m.shown_dialog;
     }
-    if (changed) glutPostRedisplay();
+    if (changed) redisplay();
 }
 
 void on_turn(int) {
+    if (window_closed) return;  // the loop ends with the window
     if (leaving.load()) {
         glutLeaveMainLoop();
         return;

@@ -178,13 +178,17 @@ struct Picture {
     std::vector<unsigned char> rgb;
 };
 
+// Mesa's software renderer without its own rasterizer threads: they are not ours, and
+// ThreadSanitizer sees their locking only in part.
+std::map<std::string, std::string> probe_environment(const std::string& display) {
+    return {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"LP_NUM_THREADS", "0"}};
+}
+
 class Runtime : public ::testing::Test {
    protected:
     void SetUp() override {
         ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
-        probe_.emplace(std::vector<std::string>{PROBE_PATH},
-                       std::map<std::string, std::string>{{"DISPLAY", server_.display()},
-                                                          {"SDL_AUDIODRIVER", "dummy"}});
+        probe_.emplace(std::vector<std::string>{PROBE_PATH}, probe_environment(server_.display()));
         ASSERT_TRUE(probe_->expect("ready")) << probe_->error_text();
         ASSERT_TRUE(eventually(
             [&] { return !(window_ = tool("xdotool search --name '^Runtime Probe$'")).empty(); }));
@@ -280,7 +284,9 @@ class Runtime : public ::testing::Test {
         ASSERT_TRUE(probe_->expect("screen"));
         probe_->send("centre");
         ASSERT_TRUE(probe_->expect("centred"));
-        ASSERT_TRUE(size_becomes(300, 400));
+        // Pointer positions below are relative to the window: it must stand where it stays.
+        Geometry centred{(1920 - 300) / 2, (1080 - 400) / 2, 300, 400};
+        ASSERT_TRUE(eventually([&] { return geometry() == centred; })) << geometry();
     }
 
     // One server per test process, started at the first test that needs it.
@@ -300,9 +306,7 @@ TEST_F(Runtime, WindowFollowsTheScreensWithTitleIconAndCentring) {
     probe_->send("screen 1600 900");
     ASSERT_TRUE(probe_->expect("screen"));
     EXPECT_TRUE(size_becomes(1600, 900)) << geometry();
-    show_game_screen();
-    Geometry centred{(1920 - 300) / 2, (1080 - 400) / 2, 300, 400};
-    EXPECT_TRUE(eventually([&] { return geometry() == centred; })) << geometry();
+    show_game_screen();  // 300 × 400, centred
     EXPECT_EQ(tool("xdotool getwindowname " + window_), "Runtime Probe\n");
     EXPECT_TRUE(eventually([&] {
         return tool("xprop -id " + window_ + " _NET_WM_ICON").find("_NET_WM_ICON(CARDINAL)") !=
@@ -522,7 +526,7 @@ TEST_F(Runtime, PauseKeyHoldsTheProgramUntilPressedAgain) {
 }
 
 TEST(RuntimeWithoutDisplay, EndsWithExitCodeOneAndSaysWhy) {
-    Child probe({PROBE_PATH}, {{"DISPLAY", ":32767"}, {"SDL_AUDIODRIVER", "dummy"}});
+    Child probe({PROBE_PATH}, probe_environment(":32767"));
     EXPECT_EQ(probe.wait_exit(), 1);
     EXPECT_NE(probe.error_text().find("cannot open the display"), std::string::npos);
 }
