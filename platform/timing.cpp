@@ -22,7 +22,9 @@ namespace {
 constexpr double kTicksPerSecond = 18.2;
 constexpr long long kTicksPerDay = 1572480;  // 86,400 s × 18.2, a whole number
 constexpr double kSliceSeconds = 0.009;      // the longest sleep between two event polls
-constexpr double kTimerOff = 1e12;           // "never" for next_timer_check
+constexpr double kTimerOff = 1e12;
+constexpr double kOversleepAllowance =
+    0.004;  // a late wake, not a caller fallen behind           // "never" for next_timer_check
 
 // The frame limiter's deadline; only the program thread touches it.
 struct Limiter {
@@ -52,18 +54,27 @@ void note_timer_change(std::unique_lock<std::mutex>& lock) {
     timer_changed.notify_all();
 }
 
-// Sleeps until `until` in slices of at most 9 ms, polling events after each slice.
+// Sleeps until `until` in slices of at most 9 ms, polling events after each slice; only the
+// last slice has to end closely.
 void wait_in_slices(double until) {
     for (;;) {
         double now = backend().monotonic_now();
         if (now >= until) return;
-        backend().sleep_until(std::min(until, now + kSliceSeconds));
+        double slice_end = std::min(until, now + kSliceSeconds);
+        if (slice_end < until) {
+            backend().sleep_roughly_until(slice_end);
+        } else {
+            backend().sleep_until(until);
+        }
         statement_boundary();
     }
 }
 
 // The next pass's deadline: one period after the previous one, or now when the caller has
-// fallen more than a period behind (so a long pause brings no burst of catch-up passes).
+// fallen more than a period behind, so a long pause or dialog brings no burst of catch-up
+// passes. Lateness up to kOversleepAllowance beyond that is taken for the kernel waking us
+// late, not for the caller: the following passes catch it up, so oversleeping does not
+// add up even when a wake comes several periods late (as it does on a busy machine).
 double next_deadline(double period) {
     double now = backend().monotonic_now();
     if (!limiter.started) {
@@ -71,7 +82,7 @@ double next_deadline(double period) {
         limiter.deadline = now;
     }
     double deadline = limiter.deadline + period;
-    if (now - deadline > period) deadline = now;
+    if (now - deadline > period + kOversleepAllowance) deadline = now;
     limiter.deadline = deadline;
     return deadline;
 }

@@ -18,7 +18,7 @@ namespace platform::real {
 namespace {
 
 constexpr double kLeastSpin = 2e-6;  // spin margin bounds
-constexpr double kMostSpin = 200e-6;
+constexpr double kMostSpin = 50e-6;
 constexpr double kLearning = 1.0 / 16;  // weight of the newest oversleep
 
 // The spin margin learnt from the oversleeps (the program thread is the one that sleeps
@@ -36,10 +36,10 @@ timespec to_timespec(double seconds) {
     return t;
 }
 
-// Learns how late the kernel wakes us: a margin of about twice the usual oversleep.
+// Learns how late the kernel wakes us: a margin of about the usual oversleep, at most 50 µs.
 void learn_oversleep(double late) {
     double margin = spin_margin.load(std::memory_order_relaxed);
-    double wanted = std::clamp(2.0 * late, kLeastSpin, kMostSpin);
+    double wanted = std::clamp(late, kLeastSpin, kMostSpin);
     spin_margin.store(margin + (wanted - margin) * kLearning, std::memory_order_relaxed);
 }
 
@@ -60,12 +60,16 @@ double time_of_day_now() {
            static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+void sleep_roughly_until(double deadline) {
+    timespec target = to_timespec(deadline);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, nullptr) == EINTR) {
+    }
+}
+
 void sleep_until(double deadline) {
     double wake = deadline - spin_margin.load(std::memory_order_relaxed);
     if (wake > monotonic_now()) {
-        timespec target = to_timespec(wake);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, nullptr) == EINTR) {
-        }
+        sleep_roughly_until(wake);
         learn_oversleep(monotonic_now() - wake);
     }
     while (monotonic_now() < deadline) {

@@ -15,6 +15,8 @@ double time_of_day_now();
 // Sleeps to an absolute monotonic deadline: the kernel sleep for what it can hit, a short
 // spin for the rest (the oversleep it has been seeing lately).
 void sleep_until(double deadline);
+// The kernel sleep alone, for waits that need not end closely.
+void sleep_roughly_until(double deadline);
 // Asks the kernel for the finest timer slack on the calling thread.
 void use_fine_timer_slack();
 

@@ -54,6 +54,7 @@ class RealBackend final : public Backend {
     double monotonic_now() override { return real::monotonic_now(); }
     double time_of_day_now() override { return real::time_of_day_now(); }
     void sleep_until(double deadline) override { real::sleep_until(deadline); }
+    void sleep_roughly_until(double deadline) override { real::sleep_roughly_until(deadline); }
 
     void wait_for_window() override {
         while (!window_exists()) {

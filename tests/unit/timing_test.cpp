@@ -86,6 +86,14 @@ TEST_F(Timing, LimiterHoldsPassesToAbsoluteDeadlines) {
         EXPECT_NEAR(returns[pass], 100.010 + 0.025 * (pass + 1), 1e-9);
 }
 
+TEST_F(Timing, LimiterCatchesUpAKernelOversleepOfAFewMilliseconds) {
+    limit_frame_rate(1000);
+    double start = clock.now;
+    clock.now += 0.003;  // woke 3 ms late: the next passes come at once until caught up
+    for (int pass = 0; pass < 5; ++pass) limit_frame_rate(1000);
+    EXPECT_NEAR(clock.now, start + 0.005, 1e-9);
+}
+
 TEST_F(Timing, LimiterFallenBehindStartsAgainFromNow) {
     limit_frame_rate(40);
     double start = clock.now;
