@@ -12,7 +12,7 @@
 namespace platform {
 
 class Backend {
-   public:
+public:
     virtual ~Backend() = default;
 
     // The clock: monotonic seconds, and the unrounded local time of day in seconds.
