@@ -20,6 +20,9 @@ public:
     virtual double time_of_day_now() = 0;
     // Program thread: sleeps until the monotonic deadline (the headless clock jumps there).
     virtual void sleep_until(double monotonic_deadline) = 0;
+    // The same for a wait whose end need not be hit closely (a slice between two polls):
+    // a backend may skip its spin there.
+    virtual void sleep_roughly_until(double monotonic_deadline) { sleep_until(monotonic_deadline); }
 
     // Window requests from the program thread.
     virtual void wait_for_window() = 0;

@@ -37,6 +37,12 @@ void run_due_timer();
 // thread that sleeps until then); a large value when the timer is off.
 double next_timer_check(double monotonic_now);
 
+// The timer thread's loop body: one check at the backend's time, then a wait until the timer
+// could next come due (at most `longest_wait` seconds), cut short when the timer is bound,
+// switched, has its tick handled, or wake_timer_thread is called.
+void timer_thread_step(double longest_wait);
+void wake_timer_thread();
+
 // Waits `seconds` on the program thread in slices of at most 9 ms, polling after each.
 void program_wait(double seconds);
 

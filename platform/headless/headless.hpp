@@ -56,6 +56,7 @@ struct Result {
     int exit_code = -1;
     bool quit_by_game = false;             // end_program was called (not a close or an error)
     std::vector<RuntimeError> errors;      // every error reported, in order
+    std::string critical;                  // "Critical Error #1: Out of memory", if one came
     std::vector<std::string> window_log;   // "icon", "title <t>", "size <w>x<h>", "centre"
     std::vector<ToneRecord> tones;         // every tone and beep asked for
     std::vector<SoundHandle> looped;       // the sounds loop_sound started

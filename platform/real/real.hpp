@@ -1,0 +1,58 @@
+// real.hpp -- the real backend's inner parts: clock, window, dialog. Internal to platform/real.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../backend.hpp"
+
+namespace platform::real {
+
+// ---- The clock (any thread) ----
+double monotonic_now();
+double time_of_day_now();
+// Sleeps to an absolute monotonic deadline: the kernel sleep for what it can hit, a short
+// spin for the rest (the oversleep it has been seeing lately).
+void sleep_until(double deadline);
+// The kernel sleep alone, for waits that need not end closely.
+void sleep_roughly_until(double deadline);
+// Asks the kernel for the finest timer slack on the calling thread.
+void use_fine_timer_slack();
+
+// The backend the real runtime installs: this clock, the window below.
+Backend& backend();
+
+// ---- The window (main thread) ----
+// Opens the 640 × 400 window; false (after a message on stderr) without a display or a
+// fitting visual.
+bool open_window(int* argc, char** argv);
+// Runs freeglut's loop until the window is closed or leave_window_loop is called.
+void run_window_loop();
+
+// ---- From other threads ----
+void leave_window_loop();  // at the main thread's next turn
+bool window_exists();
+bool window_failed();
+void mark_window_failed();
+// Hands an operation to the main thread; it runs there within a few milliseconds.
+void post_to_window(std::function<void()> operation);
+void window_set_title(const std::string& title);
+void window_set_icon();
+void window_follow_screen(int width, int height);
+void window_centre();
+
+// The newest composed frame, from the housekeeping thread.
+void publish_frame(std::vector<std::uint32_t>& pixels, int width, int height);
+
+// Shows a dialog over the game's picture and waits for the answer (program thread). The
+// first button is the one Y, Enter and a click on it choose; the second (if any) is the
+// one N and Esc choose. Returns the index of the chosen button; closing the window chooses
+// the last. Without a window, returns 0 at once.
+struct Dialog {
+    std::vector<std::string> lines;
+    std::vector<std::string> buttons;
+};
+int show_dialog(const Dialog& dialog);
+
+}  // namespace platform::real

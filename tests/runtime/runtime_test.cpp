@@ -1,0 +1,534 @@
+// runtime_test.cpp -- the real runtime in a real window under Xvfb.
+//
+// Each test starts its own Xvfb on a free display (Xvfb picks it: -displayfd), runs the
+// probe program on the real runtime, drives it with xdotool and looks at the window with
+// xwininfo, xprop and xwd. Every wait polls for its condition with a timeout.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Xlib last: its macros (None, Bool, Status) clash with gtest.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+constexpr auto kTimeout = 30s;  // generous: ThreadSanitizer builds are slow
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = kTimeout) {
+    auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+// A child process with pipes to its standard input, output and error.
+class Child {
+   public:
+    Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+          int keep_fd = -1) {
+        int in[2], out[2], err[2];
+        if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+            std::vector<char*> argv;
+            for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            (void)keep_fd;
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        in_ = in[1];
+        out_ = out[0];
+        err_ = err[0];
+        fcntl(out_, F_SETFL, O_NONBLOCK);
+        fcntl(err_, F_SETFL, O_NONBLOCK);
+        signal(SIGPIPE, SIG_IGN);
+    }
+    ~Child() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            wait_exit(5s);
+        }
+        for (int fd : {in_, out_, err_})
+            if (fd >= 0) close(fd);
+    }
+
+    void send(const std::string& line) {
+        std::string text = line + "\n";
+        if (write(in_, text.data(), text.size()) < 0) perror("send");
+    }
+
+    // The next output line that starts with `prefix` (earlier lines are dropped).
+    std::optional<std::string> expect(const std::string& prefix,
+                                      std::chrono::milliseconds timeout = kTimeout) {
+        auto end = Clock::now() + timeout;
+        for (;;) {
+            auto newline = out_text_.find('\n');
+            while (newline != std::string::npos) {
+                std::string line = out_text_.substr(0, newline);
+                out_text_.erase(0, newline + 1);
+                if (line.rfind(prefix, 0) == 0) return line;
+                newline = out_text_.find('\n');
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd fd{out_, POLLIN, 0};
+            poll(&fd, 1, int(std::min<long>(left.count(), 100)));
+            if (!drain(out_, out_text_) && !running()) return std::nullopt;
+        }
+    }
+
+    // The exit code, or -1 when it has not ended within the timeout.
+    int wait_exit(std::chrono::milliseconds timeout = kTimeout) {
+        if (exited_) return exit_code_;
+        eventually([&] { return !running(); }, timeout);
+        return exited_ ? exit_code_ : -1;
+    }
+
+    bool running() {
+        if (exited_ || pid_ <= 0) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+        exited_ = true;
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+
+    std::string error_text() {
+        drain(err_, err_text_);
+        return err_text_;
+    }
+    int output_fd() const { return out_; }
+    pid_t pid() const { return pid_; }
+
+   private:
+    static bool drain(int fd, std::string& text) {
+        char chunk[4096];
+        bool any = false;
+        for (;;) {
+            ssize_t got = read(fd, chunk, sizeof chunk);
+            if (got <= 0) return any;
+            text.append(chunk, std::size_t(got));
+            any = true;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1, err_ = -1;
+    std::string out_text_, err_text_;
+    bool exited_ = false;
+    int exit_code_ = -1;
+};
+
+// An Xvfb server on a display number it picks itself.
+class Server {
+   public:
+    Server()
+        : xvfb_({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                 "-noreset"},
+                {}) {
+        auto number = xvfb_.expect("", kTimeout);
+        if (number) display_ = ":" + *number;
+    }
+    const std::string& display() const { return display_; }
+
+   private:
+    Child xvfb_;
+    std::string display_;
+};
+
+struct Geometry {
+    int x = -1, y = -1, width = -1, height = -1;
+    bool operator==(const Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+    return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+// Mesa's software renderer without its own rasterizer threads: they are not ours, and
+// ThreadSanitizer sees their locking only in part.
+std::map<std::string, std::string> probe_environment(const std::string& display) {
+    return {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"LP_NUM_THREADS", "0"}};
+}
+
+class Runtime : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
+        probe_.emplace(std::vector<std::string>{PROBE_PATH}, probe_environment(server_.display()));
+        ASSERT_TRUE(probe_->expect("ready")) << probe_->error_text();
+        ASSERT_TRUE(eventually(
+            [&] { return !(window_ = tool("xdotool search --name '^Runtime Probe$'")).empty(); }));
+        window_ = window_.substr(0, window_.find('\n'));
+    }
+
+    void TearDown() override {
+        if (probe_ && probe_->running()) {
+            probe_->send("quit");
+            EXPECT_EQ(probe_->wait_exit(), 0);
+        }
+        if (probe_) {
+            EXPECT_EQ(probe_->error_text().find("ThreadSanitizer"), std::string::npos)
+                << probe_->error_text();
+        }
+    }
+
+    // Runs an X tool against the test's display; its standard output.
+    std::string tool(const std::string& command) {
+        std::string line = "DISPLAY=" + server_.display() + " " + command + " 2>/dev/null";
+        std::string text;
+        if (FILE* pipe = popen(line.c_str(), "r")) {
+            char chunk[4096];
+            std::size_t got;
+            while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
+            pclose(pipe);
+        }
+        return text;
+    }
+
+    Geometry geometry() {
+        std::istringstream info(tool("xwininfo -id " + window_));
+        Geometry g;
+        std::string line;
+        while (std::getline(info, line)) {
+            auto value = [&](const char* label, int& field) {
+                auto at = line.find(label);
+                if (at != std::string::npos)
+                    field = std::stoi(line.substr(at + std::strlen(label)));
+            };
+            value("Absolute upper-left X:", g.x);
+            value("Absolute upper-left Y:", g.y);
+            value("Width:", g.width);
+            value("Height:", g.height);
+        }
+        return g;
+    }
+
+    bool size_becomes(int width, int height) {
+        return eventually([&] {
+            Geometry g = geometry();
+            return g.width == width && g.height == height;
+        });
+    }
+
+    // The window's pixels as the X server holds them (xwd, converted to a binary PPM).
+    Picture screenshot() {
+        std::string ppm = tool("xwd -silent -id " + window_ + " | /usr/bin/convert xwd:- ppm:-");
+        Picture picture;
+        std::istringstream in(ppm);
+        // The header's fields, between which convert puts a comment (the window's name).
+        auto field = [&in] {
+            std::string token;
+            while (in >> token && token[0] == '#') std::getline(in, token);
+            return token;
+        };
+        std::string magic = field();
+        picture.width = std::atoi(field().c_str());
+        picture.height = std::atoi(field().c_str());
+        int max = std::atoi(field().c_str());
+        in.get();
+        if (magic != "P6" || max != 255) return {};
+        picture.rgb.resize(std::size_t(picture.width) * picture.height * 3);
+        in.read(reinterpret_cast<char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
+        if (!in) return {};
+        return picture;
+    }
+
+    // Asks the probe until its answer to `command` is `wanted`; the last answer.
+    std::string ask_until(const std::string& command, const std::string& wanted) {
+        std::string last;
+        eventually([&] {
+            probe_->send(command);
+            auto answer = probe_->expect(command, 5s);
+            last = answer.value_or("");
+            return last == wanted;
+        });
+        return last;
+    }
+
+    void show_game_screen() {
+        probe_->send("screen 300 400");
+        ASSERT_TRUE(probe_->expect("screen"));
+        probe_->send("centre");
+        ASSERT_TRUE(probe_->expect("centred"));
+        // Pointer positions below are relative to the window: it must stand where it stays.
+        Geometry centred{(1920 - 300) / 2, (1080 - 400) / 2, 300, 400};
+        ASSERT_TRUE(eventually([&] { return geometry() == centred; })) << geometry();
+    }
+
+    // One server per test process, started at the first test that needs it.
+    static Server& server() {
+        static Server started;
+        return started;
+    }
+    Server& server_ = server();
+    std::optional<Child> probe_;
+    std::string window_;
+};
+
+std::vector<long> icon_property(const std::string& display, const std::string& window);
+
+TEST_F(Runtime, WindowFollowsTheScreensWithTitleIconAndCentring) {
+    EXPECT_TRUE(size_becomes(640, 400)) << geometry();
+    probe_->send("screen 1600 900");
+    ASSERT_TRUE(probe_->expect("screen"));
+    EXPECT_TRUE(size_becomes(1600, 900)) << geometry();
+    show_game_screen();  // 300 × 400, centred
+    EXPECT_EQ(tool("xdotool getwindowname " + window_), "Runtime Probe\n");
+    EXPECT_TRUE(eventually([&] {
+        return tool("xprop -id " + window_ + " _NET_WM_ICON").find("_NET_WM_ICON(CARDINAL)") !=
+               std::string::npos;
+    }));
+    // 256, 32 and 16 pixels square, each as width, height and its pixels.
+    std::vector<long> icon = icon_property(server_.display(), window_);
+    std::vector<int> sizes;
+    for (std::size_t at = 0; at + 1 < icon.size(); at += 2 + std::size_t(icon[at] * icon[at + 1]))
+        sizes.push_back(int(icon[at]));
+    EXPECT_EQ(sizes, (std::vector<int>{256, 32, 16}));
+    EXPECT_EQ(icon.size(), 2u + 65536 + 2 + 1024 + 2 + 256);
+}
+
+// The probe's pattern (it draws the same): every channel varies, half the pixels have
+// alpha 0 and must show opaque all the same.
+std::uint32_t pattern_rgb(int x, int y) {
+    return std::uint32_t((x * 7 + y * 3) & 0xFF) << 16 | std::uint32_t((x ^ y) & 0xFF) << 8 |
+           std::uint32_t((x * y) & 0xFF);
+}
+
+TEST_F(Runtime, PresentedPixelsEqualTheScreen) {
+    show_game_screen();
+    probe_->send("pattern");
+    ASSERT_TRUE(probe_->expect("pattern"));
+    int wrong = -1;
+    eventually([&] {
+        Picture shot = screenshot();
+        if (shot.width != 300 || shot.height != 400) return false;
+        wrong = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const unsigned char* p = &shot.rgb[(std::size_t(y) * 300 + x) * 3];
+                std::uint32_t shown = std::uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
+                if (shown != pattern_rgb(x, y)) ++wrong;
+            }
+        return wrong == 0;
+    });
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Runtime, KeysArriveInTheQueueWithTheirCodes) {
+    show_game_screen();
+    tool("xdotool mousemove --window " + window_ + " 150 200");
+    struct Batch {
+        const char* keys;
+        const char* queued;
+    } batches[] = {
+        {"a Escape Return BackSpace Tab F1 F10 F11 F12",
+         "keys 61 1b 0d 08 09 00-3b 00-44 00-85 00-86"},
+        {"Home Up Prior Left Right End Down Next Insert Delete",
+         "keys 00-47 00-48 00-49 00-4b 00-4d 00-4f 00-50 00-51 00-52 00-53"},
+    };
+    for (const Batch& batch : batches) {
+        tool(std::string("xdotool key ") + batch.keys);
+        std::string all = "keys";
+        eventually([&] {
+            probe_->send("keys");
+            auto answer = probe_->expect("keys", 5s).value_or("keys");
+            all += answer.substr(4);
+            return all == batch.queued;
+        });
+        EXPECT_EQ(all, batch.queued);
+    }
+}
+
+TEST_F(Runtime, ClicksAndMovesReachTheMouseState) {
+    show_game_screen();
+    std::string w = window_;
+    tool("xdotool mousemove --window " + w + " 10 20");
+    EXPECT_EQ(ask_until("mouse", "mouse 0 10 20"), "mouse 0 10 20");
+    tool("xdotool mousedown 1");
+    EXPECT_EQ(ask_until("mouse", "mouse 1 10 20"), "mouse 1 10 20");
+    tool("xdotool mousemove 5 5");  // dragged out above and left: clamped to the corner
+    EXPECT_EQ(ask_until("mouse", "mouse 1 0 0"), "mouse 1 0 0");
+    tool("xdotool mousemove 1900 1070");  // and out below and right
+    EXPECT_EQ(ask_until("mouse", "mouse 1 299 399"), "mouse 1 299 399");
+    tool("xdotool mouseup 1");
+    EXPECT_EQ(ask_until("mouse", "mouse 0 299 399"), "mouse 0 299 399");
+    tool("xdotool mousemove --window " + w + " 100 200 mousedown 3");
+    EXPECT_EQ(ask_until("mouse", "mouse 2 100 200"), "mouse 2 100 200");
+    tool("xdotool mousedown 2 mousedown 1");  // the middle button never shows
+    EXPECT_EQ(ask_until("mouse", "mouse 3 100 200"), "mouse 3 100 200");
+    tool("xdotool mouseup 1 mouseup 2 mouseup 3");
+    EXPECT_EQ(ask_until("mouse", "mouse 0 100 200"), "mouse 0 100 200");
+}
+
+TEST_F(Runtime, TimerHandlerRunsOnTheProgramThread) {
+    probe_->send("timer");
+    EXPECT_TRUE(probe_->expect("tick"));
+    EXPECT_TRUE(probe_->expect("tick"));
+}
+
+TEST_F(Runtime, ErrorDialogIsAnsweredByKeys) {
+    show_game_screen();
+    tool("xdotool mousemove --window " + window_ + " 150 390");
+    struct Case {
+        const char* key;
+        bool goes_on;
+    } cases[] = {{"y", true}, {"Return", true}, {"n", false}};
+    for (const Case& c : cases) {
+        probe_->send("error");
+        ASSERT_TRUE(eventually([&] {
+            return probe_->error_text().find(
+                       "Unhandled Error #258: Invalid handle (in "
+                       "run_command, line ") != std::string::npos;
+        })) << probe_->error_text();
+        std::size_t reports = 0;
+        auto count_reports = [&] {
+            std::string text = probe_->error_text();
+            std::size_t n = 0;
+            for (auto at = text.find("Continue? "); at != std::string::npos;
+                 at = text.find("Continue? ", at + 1))
+                ++n;
+            return n;
+        };
+        reports = count_reports();
+        // The dialog is up once the picture changes from the plain black screen.
+        ASSERT_TRUE(eventually([&] {
+            Picture shot = screenshot();
+            return shot.width == 300 &&
+                   std::any_of(shot.rgb.begin(), shot.rgb.end(), [](auto v) { return v != 0; });
+        }));
+        tool(std::string("xdotool key ") + c.key);
+        if (c.goes_on) {
+            EXPECT_TRUE(probe_->expect("continued")) << c.key;
+        } else {
+            EXPECT_EQ(probe_->wait_exit(), 0);
+            EXPECT_NE(probe_->error_text().find("Continue? No"), std::string::npos);
+        }
+        EXPECT_GE(reports, 1u);
+        // Wait for the dialog to be gone before the next case.
+        if (c.goes_on) {
+            ASSERT_TRUE(eventually([&] {
+                Picture shot = screenshot();
+                return shot.width == 300 &&
+                       std::all_of(shot.rgb.begin(), shot.rgb.end(), [](auto v) { return v == 0; });
+            }));
+        }
+    }
+}
+
+void send_delete_window(const std::string& display, const std::string& window) {
+    Display* x = XOpenDisplay(display.c_str());
+    ASSERT_NE(x, nullptr);
+    Window id = std::stoul(window);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, id, False, NoEventMask, &event);
+    XCloseDisplay(x);
+}
+
+std::vector<long> icon_property(const std::string& display, const std::string& window) {
+    std::vector<long> values;
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, std::stoul(window), XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20,
+                           False, AnyPropertyType, &type, &format, &count, &left,
+                           &data) == Success &&
+        data != nullptr) {
+        auto* longs = reinterpret_cast<long*>(data);  // format 32 comes as longs
+        values.assign(longs, longs + count);
+        XFree(data);
+    }
+    XCloseDisplay(x);
+    return values;
+}
+
+TEST_F(Runtime, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
+    send_delete_window(server_.display(), window_);
+    EXPECT_EQ(probe_->wait_exit(), 0);
+}
+
+TEST_F(Runtime, ClosingWhileTheDialogIsOpenEndsTheProgram) {
+    probe_->send("error");
+    ASSERT_TRUE(
+        eventually([&] { return probe_->error_text().find("Continue? ") != std::string::npos; }));
+    send_delete_window(server_.display(), window_);
+    EXPECT_EQ(probe_->wait_exit(), 0);
+}
+
+TEST_F(Runtime, TermSignalEndsTheProgramWithExitCodeZero) {
+    kill(probe_->pid(), SIGTERM);
+    EXPECT_EQ(probe_->wait_exit(), 0);
+}
+
+TEST_F(Runtime, CriticalErrorShowsItsMessageAndEndsWithExitCodeOne) {
+    tool("xdotool mousemove --window " + window_ + " 10 10");
+    probe_->send("critical");
+    ASSERT_TRUE(eventually([&] {
+        return probe_->error_text().find("Critical Error #1: Out of memory") != std::string::npos;
+    }));
+    eventually([&] {
+        tool("xdotool key Return");
+        return !probe_->running();
+    });
+    EXPECT_EQ(probe_->wait_exit(), 1);
+}
+
+TEST_F(Runtime, PauseKeyHoldsTheProgramUntilPressedAgain) {
+    tool("xdotool mousemove --window " + window_ + " 10 10");
+    // A held key for the keymap to see (XQueryKeymap is read every few milliseconds).
+    tool("xdotool keydown Pause sleep 0.1 keyup Pause");
+    probe_->send("mouse");
+    EXPECT_FALSE(probe_->expect("mouse", 500ms));  // held: no answer
+    tool("xdotool keydown Pause sleep 0.1 keyup Pause");
+    EXPECT_TRUE(probe_->expect("mouse"));
+}
+
+TEST(RuntimeWithoutDisplay, EndsWithExitCodeOneAndSaysWhy) {
+    Child probe({PROBE_PATH}, probe_environment(":32767"));
+    EXPECT_EQ(probe.wait_exit(), 1);
+    EXPECT_NE(probe.error_text().find("cannot open the display"), std::string::npos);
+}
+
+}  // namespace
