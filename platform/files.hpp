@@ -28,17 +28,19 @@ void print_to_file(int number, std::int32_t value,
 // Writes CR LF.
 void end_file_line(int number, std::source_location where = std::source_location::current());
 
-// Reads the next number for a field of the width of `field`, which takes the value. Errors:
-// 62 at the end of the file before a number, 6 for a value out of range or too long; the
-// field is then 0 and later reads from that file leave their fields alone. A number that is
-// not open raises 52.
+// Reads the next number for a field of the width of `field`, which takes the value (the rules
+// are in number_input.hpp). Errors: 62 at the end of the file before a number, 6 for a value
+// out of range or too long; the field is then 0 and later reads from that file leave their
+// fields alone until it is closed. A number that is not open for input raises 52 and leaves
+// the field as it was.
 void input_number_from_file(int number, std::int16_t& field,
                             std::source_location where = std::source_location::current());
 void input_number_from_file(int number, std::int32_t& field,
                             std::source_location where = std::source_location::current());
 
-// Closes a file. An output file then replaces its target; a failure there raises 75 and
-// leaves the target as it was.
+// Closes a file (a number that is not open is no error). An output file then replaces its
+// target; a failure there raises 75 and leaves the target as it was. After a failed write
+// (75 at the write) the rewrite is dropped without a second error.
 void close_file(int number, std::source_location where = std::source_location::current());
 
 // Closes every file at the end of the program. Output files not closed by the game are
