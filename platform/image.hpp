@@ -31,7 +31,9 @@ void select_screen(ImageHandle image, std::source_location where = std::source_l
 ImageHandle load_image_file(const std::string& file_name);
 
 // Draws a whole image unscaled with its top-left corner at (x, y) on the screen, mixed by
-// its alpha: opaque pixels replace, fully transparent ones leave the screen, others blend.
+// its alpha: opaque pixels replace, fully transparent ones leave the screen, others blend:
+// each colour channel becomes (s·a + d·(255 − a) + 127) / 255 and the alpha
+// a + (d_a·(255 − a) + 127) / 255 (the source laid over the screen's coverage).
 // Clipped to the screen. An invalid handle raises error 258 and draws nothing.
 void draw_image(ImageHandle image, int x, int y,
                 std::source_location where = std::source_location::current());
@@ -57,7 +59,7 @@ struct ScreenView {
 };
 ScreenView screen_size();
 std::uint32_t screen_pixel(int x, int y);  // 0 outside the screen
-ImageHandle current_screen();
+ImageHandle current_screen();  // 0 while no image is the screen
 int image_width(ImageHandle image);   // 0 for an invalid handle
 int image_height(ImageHandle image);
 

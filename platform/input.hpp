@@ -26,7 +26,8 @@ void mouse_button_event(int button, bool pressed, int window_x, int window_y);
 void mouse_move_event(int window_x, int window_y);
 
 // Where the screen's picture stands in the window: its size and top-left corner, and the
-// screen's own size (k = picture / screen along each axis, o = the picture's edge).
+// screen's own size (k = picture / screen along each axis, o = the picture's edge). Until it
+// is set (and after reset_input) the window shows the current screen at its own size.
 void set_view_geometry(int screen_width, int screen_height, int picture_x, int picture_y,
                        int picture_width, int picture_height);
 
@@ -37,6 +38,9 @@ struct MouseReading {
 };
 // One consistent reading of the newest state, mapped to screen pixels (round half to even).
 MouseReading read_mouse_state();
+// The same reading without the statement boundary: for the platform's own use inside an
+// operation (the INT 33h service runs in the middle of a machine-code call).
+MouseReading take_mouse_reading();
 
 void reset_input();
 
