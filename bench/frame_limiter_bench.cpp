@@ -16,19 +16,12 @@ namespace {
 using namespace platform;
 
 // The real clock and sleep, and nothing of the window.
-class ClockOnly final : public Backend {
+class ClockOnly final : public WindowlessBackend {
    public:
     double monotonic_now() override { return real::monotonic_now(); }
     double time_of_day_now() override { return real::time_of_day_now(); }
     void sleep_until(double deadline) override { real::sleep_until(deadline); }
     void sleep_roughly_until(double deadline) override { real::sleep_roughly_until(deadline); }
-    void wait_for_window() override {}
-    void set_title(const std::string&) override {}
-    void set_icon() override {}
-    void follow_screen_size(int, int) override {}
-    void centre_window() override {}
-    bool report_error(const RuntimeError&) override { return true; }
-    void show_critical(const std::string&, const std::string&) override {}
 };
 
 double cpu_seconds() {

@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 // The steady clock, real sleep, no window: what plain unit tests run on.
-class PlainBackend final : public Backend {
+class PlainBackend final : public WindowlessBackend {
 public:
     double monotonic_now() override {
         using namespace std::chrono;
@@ -27,11 +27,6 @@ public:
         double wait = deadline - monotonic_now();
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
-    void wait_for_window() override {}
-    void set_title(const std::string&) override {}
-    void set_icon() override {}
-    void follow_screen_size(int, int) override {}
-    void centre_window() override {}
     bool report_error(const RuntimeError& error) override {
         std::fprintf(stderr, "Unhandled Error #%d: %s (in %s, line %u)\n", error.code,
                      error.message.c_str(), error.routine.c_str(), error.line);

@@ -37,6 +37,19 @@ public:
     virtual void show_critical(const std::string& title, const std::string& message) = 0;
 };
 
+// A backend without a window: window requests do nothing, errors are answered "go on" and
+// critical messages are not shown. Test fakes and benchmarks give it just a clock.
+class WindowlessBackend : public Backend {
+public:
+    void wait_for_window() override {}
+    void set_title(const std::string&) override {}
+    void set_icon() override {}
+    void follow_screen_size(int, int) override {}
+    void centre_window() override {}
+    bool report_error(const RuntimeError&) override { return true; }
+    void show_critical(const std::string&, const std::string&) override {}
+};
+
 // The backend in use. Until one is installed, a plain one: the steady clock, real sleep, no
 // window, errors written to stderr and answered "go on".
 Backend& backend();

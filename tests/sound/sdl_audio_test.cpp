@@ -118,19 +118,12 @@ TEST_F(SdlAudio, DummyDriverPlaysAndStopsCleanly) {
 }
 
 // A clock that only sleeping moves: a wait shows as time passed on it.
-class VirtualClock final : public Backend {
+class VirtualClock final : public WindowlessBackend {
    public:
     double now = 0;
     double monotonic_now() override { return now; }
     double time_of_day_now() override { return now; }
     void sleep_until(double deadline) override { now = std::max(now, deadline); }
-    void wait_for_window() override {}
-    void set_title(const std::string&) override {}
-    void set_icon() override {}
-    void follow_screen_size(int, int) override {}
-    void centre_window() override {}
-    bool report_error(const RuntimeError&) override { return true; }
-    void show_critical(const std::string&, const std::string&) override {}
 };
 
 TEST_F(SdlAudio, WithoutADeviceEverythingReturnsAtOnce) {

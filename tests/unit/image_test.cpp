@@ -30,19 +30,13 @@ class Images : public test_support::ScreenTest {
 };
 
 // Records what select_screen asks of the window.
-class SizeRecorder final : public Backend {
+class SizeRecorder final : public WindowlessBackend {
    public:
     std::vector<std::pair<int, int>> sizes;
     double monotonic_now() override { return 0; }
     double time_of_day_now() override { return 0; }
     void sleep_until(double) override {}
-    void wait_for_window() override {}
-    void set_title(const std::string&) override {}
-    void set_icon() override {}
     void follow_screen_size(int w, int h) override { sizes.emplace_back(w, h); }
-    void centre_window() override {}
-    bool report_error(const RuntimeError&) override { return true; }
-    void show_critical(const std::string&, const std::string&) override {}
 };
 
 TEST_F(Images, NewImagesAreBlankWithDefaultTextState) {

@@ -15,7 +15,7 @@ namespace {
 
 using namespace platform;
 
-class FakeClock final : public Backend {
+class FakeClock final : public WindowlessBackend {
    public:
     double now = 100.0;
     double time_of_day = 0;
@@ -27,13 +27,6 @@ class FakeClock final : public Backend {
         if (deadline > now) now = deadline;
         request_poll();  // so that each slice's poll shows
     }
-    void wait_for_window() override {}
-    void set_title(const std::string&) override {}
-    void set_icon() override {}
-    void follow_screen_size(int, int) override {}
-    void centre_window() override {}
-    bool report_error(const RuntimeError&) override { return true; }
-    void show_critical(const std::string&, const std::string&) override {}
 };
 
 int polls = 0;
