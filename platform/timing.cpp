@@ -22,9 +22,9 @@ namespace {
 constexpr double kTicksPerSecond = 18.2;
 constexpr long long kTicksPerDay = 1572480;  // 86,400 s × 18.2, a whole number
 constexpr double kSliceSeconds = 0.009;      // the longest sleep between two event polls
-constexpr double kTimerOff = 1e12;
-constexpr double kOversleepAllowance =
-    0.004;  // a late wake, not a caller fallen behind           // "never" for next_timer_check
+constexpr double kTimerOff = 1e12;           // "never" for next_timer_check
+// How late a wake may come and still count as a late wake, not a caller fallen behind.
+constexpr double kOversleepAllowance = 0.004;
 
 // The frame limiter's deadline; only the program thread touches it.
 struct Limiter {
