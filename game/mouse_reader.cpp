@@ -18,18 +18,16 @@ constexpr std::int32_t kXOffset = 3003;        // 0BBBh
 constexpr std::int32_t kYOffset = 3276;        // 0CCCh
 
 void store_mouse_routine(std::int16_t function) {
+    // clang-format off
     const std::int32_t routine[18] = {
-        184, function & 255,
-        0,        // MOV AX, function
-        205, 51,  // INT 33h
-        137, 30,
-        170, 10,  // MOV [0AAAh], BX
-        137, 14,
-        187, 11,  // MOV [0BBBh], CX
-        137, 22,
-        204, 12,  // MOV [0CCCh], DX
-        203,      // RETF
+        184, function & 255, 0,  // MOV AX, function
+        205, 51,                 // INT 33h
+        137, 30, 170, 10,        // MOV [0AAAh], BX
+        137, 14, 187, 11,        // MOV [0BBBh], CX
+        137, 22, 204, 12,        // MOV [0CCCh], DX
+        203,                     // RETF
     };
+    // clang-format on
     for (std::int32_t i = 0; i < 18; ++i) poke_byte(kRoutineOffset + i, routine[i]);
 }
 
