@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_routines.hpp"
 #include "game_test_support.hpp"
 
 namespace {
@@ -16,6 +17,25 @@ namespace {
 using namespace game_test;
 
 constexpr std::int32_t kMost32 = std::numeric_limits<std::int32_t>::max();
+
+// The routine's 18 bytes stand at offsets 100 to 117, and its answers come back whole: both
+// buttons, and coordinates that need their high bytes.
+TEST(GameControls, MouseReaderRunsItsRoutine) {
+    platform::reset_input();
+    platform::set_view_geometry(300, 400, 0, 0, 300, 400);
+    platform::mouse_button_event(platform::kLeftButton, true, 259, 398);
+    platform::mouse_button_event(platform::kRightButton, true, 259, 398);
+    game = GameState{};
+    read_mouse(3);
+    EXPECT_EQ(game.mouse_buttons, 3);
+    EXPECT_EQ(game.mouse_x, 259);
+    EXPECT_EQ(game.mouse_y, 398);
+    const int routine[18] = {184, 3,  0,   205, 51,  137, 30,  170, 10,
+                             137, 14, 187, 11,  137, 22,  204, 12,  203};
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(platform::peek_byte(100 + i), routine[i]) << i;
+    platform::reset_input();
+    EXPECT_TRUE(platform::take_pending_errors().empty());
+}
 
 struct ClickCase {
     int x, y;
