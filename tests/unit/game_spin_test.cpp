@@ -135,6 +135,24 @@ TEST(GameSpin, ReelsOutsideTheStripAreBroughtBackAtTheSpin) {
     }
 }
 
+// Closing the window in the middle of a spin settles nothing: the log keeps what the bet
+// wrote, the coin spent and the reel positions from before the spin.
+TEST(GameSpin, ClosingTheWindowDuringASpinKeepsTheBetsLog) {
+    GameFolder folder;
+    folder.write_log(log_line({5, 7, 0, 0, 4, 8, 10, 100}));
+    Options options = options_for(folder, 1.2);  // a spin lasts at least 1.5 s at speed 1
+    options.script.click(0.5, 80, 200);
+    bool spinning_at_close = false;
+    options.on_poll = [&](double now) {
+        if (now >= 1.19) spinning_at_close = game.reel_position(3) != 8;
+    };
+    Result result = run_game(options);
+    EXPECT_FALSE(result.quit_by_game);
+    EXPECT_TRUE(spinning_at_close);
+    EXPECT_EQ(game.coins_played, 6);
+    EXPECT_EQ(folder.read_log(), log_line({6, 7, 0, 0, 4, 8, 9, 100}));
+}
+
 // A win at the top of the wallet stops at 32767; the coins won stop at the 32-bit limit.
 TEST(GameSpin, WinAtTheLimits) {
     GameFolder folder;

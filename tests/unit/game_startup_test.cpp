@@ -306,6 +306,30 @@ TEST(GameStartup, SecondsAreCountedDuringPlay) {
     EXPECT_LE(logged[7], 111);
 }
 
+// A read-only log is respected: each save reports 70 (and 52 for its first number), the file
+// keeps its bytes, nothing is left beside it, and the game goes on with the new wallet.
+TEST(GameStartup, ReadOnlyLogIsKeptAndTheGameGoesOn) {
+    GameFolder folder;
+    const std::string line = log_line({0, 0, 0, 0, 0, 0, 10, 100});
+    folder.write_log(line);
+    fs::permissions(folder.log_path(), fs::perms::owner_read | fs::perms::group_read);
+    Options options = options_for(folder, 3.0);
+    options.script.key(0.5, "c").click(1.0, 100, 360);
+    Result result = run_game(options);
+    std::vector<int> codes;
+    for (const auto& error : result.errors) codes.push_back(error.code);
+    EXPECT_EQ(codes,
+              (std::vector<int>{platform::kPermissionDenied, platform::kBadFileNameOrNumber,
+                                platform::kPermissionDenied, platform::kBadFileNameOrNumber}));
+    EXPECT_FALSE(result.quit_by_game);
+    EXPECT_EQ(game.wallet, 111);
+    EXPECT_EQ(game.wallet_text, "111");
+    EXPECT_EQ(folder.read_log(), line);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path)) files += entry.exists();
+    EXPECT_EQ(files, static_cast<int>(asset_files().size()) + 1) << "no temporary file left";
+}
+
 TEST(GameStartup, ClosingTheWindowSavesNothing) {
     GameFolder folder;
     const std::string line = log_line({0, 0, 0, 0, 0, 0, 10, 100});
