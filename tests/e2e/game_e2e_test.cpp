@@ -233,10 +233,22 @@ class GameWindow : public ::testing::Test {
         command_output(
             x("xdotool windowfocus --sync " + window_ + " key " + name + " 2>/dev/null"));
     }
-    // The game sees the newest mouse state once a pass, so the button is held for a while.
-    void click(int px, int py) const {
+    // The game sees only the newest mouse state, once a pass: a test holds the button until
+    // it sees the game act on it, however slowly a loaded machine runs the game.
+    void press(int px, int py) const {
         command_output(x("xdotool mousemove --window " + window_ + " " + std::to_string(px) + " " +
-                         std::to_string(py) + " mousedown 1 sleep 0.3 mouseup 1 2>/dev/null"));
+                         std::to_string(py) + " mousedown 1 2>/dev/null"));
+    }
+    void release() const { command_output(x("xdotool mouseup 1 2>/dev/null")); }
+
+    // Esc typed during a spin is lost, so it is typed again until the game has ended.
+    int quit_with_escape() const {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            key("Escape");
+            int code = wait_for_exit(game_, 5);
+            if (code != -1) return code;
+        }
+        return -1;
     }
 
     std::vector<long> logged() const {
@@ -281,8 +293,7 @@ TEST_F(GameWindow, FirstRunNoticeCabinetAndQuit) {
     EXPECT_EQ(symbol_in_shot(cabinet, 1), 4) << "reel at 0 shows orange";
 
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-    key("Escape");
-    EXPECT_EQ(wait_for_exit(game_, 20), 0);
+    EXPECT_EQ(quit_with_escape(), 0);
     std::vector<long> log = logged();
     ASSERT_EQ(log.size(), 8u);
     EXPECT_GE(log[7], 2) << "seconds counted while playing";
@@ -304,36 +315,38 @@ TEST_F(GameWindow, HundredBetSpinAndSettledLog) {
         20))
         << "the hundred";
 
-    click(80, 200);
+    press(80, 200);
     Shot lit =
         wait_for_shot([&](const Shot& s) { return !same_region(s, rest, 50, 181, 115, 239); }, 20);
+    release();  // a spin lasts 1.5 s at least, so the next pass finds the button up
     ASSERT_TRUE(lit.valid()) << "the lit button never showed";
     EXPECT_TRUE(same_region(lit, rest, 117, 181, 249, 239)) << "only button 1 lights";
 
+    // The reels have stopped once their windows have stayed the same for two seconds: while
+    // a spin runs, reel 3 moves on every pass.
     bool moved = false;
     Shot previous = lit;
-    Shot settled = wait_for_shot(
+    Clock::time_point still_since = Clock::now();
+    Shot last = wait_for_shot(
         [&](const Shot& s) {
-            if (!same_region(s, previous, 94, 260, 205, 323)) moved = true;
-            bool still = same_region(s, previous, 94, 260, 205, 323);
+            if (!same_region(s, previous, 94, 260, 205, 323)) {
+                moved = true;
+                still_since = Clock::now();
+            }
             previous = s;
-            return moved && still;
+            return moved && Clock::now() - still_since >= std::chrono::seconds(2);
         },
-        30);
+        60);
     ASSERT_TRUE(moved) << "the reels never moved";
-    ASSERT_TRUE(settled.valid());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shot last = shot();
     ASSERT_TRUE(last.valid());
-    ASSERT_TRUE(same_region(last, settled, 94, 260, 205, 323)) << "the reels stopped";
+    ASSERT_GE(Clock::now() - still_since, std::chrono::seconds(2)) << "the reels never stopped";
     int shown[3];
     for (int reel = 1; reel <= 3; ++reel) {
         shown[reel - 1] = symbol_in_shot(last, reel);
         ASSERT_NE(shown[reel - 1], 0) << "reel " << reel;
     }
 
-    key("Escape");
-    EXPECT_EQ(wait_for_exit(game_, 20), 0);
+    EXPECT_EQ(quit_with_escape(), 0);
     std::vector<long> log = logged();
     ASSERT_EQ(log.size(), 8u);
     EXPECT_EQ(log[0], 1) << "one coin played";
