@@ -177,6 +177,58 @@ TEST(GameControls, AInASpinEndsTheRepeat) {
     EXPECT_EQ(count_tones(result, 330), 2) << "one to switch on, one to switch off";
 }
 
+// Repeat "on3" with two coins left bets nothing and stays on; the coin that makes three starts
+// the bet of 3 on the next pass, and the empty wallet then switches the repeat off.
+TEST(GameControls, RepeatWaitsForTheWalletToCoverIt) {
+    GameFolder folder;
+    folder.write_log(log_line({0, 0, 0, 0, 0, 0, 8, 0}));
+    Options options = options_for(folder, 20.0);
+    options.script.click(0.5, 200, 200).key(6.0, "a").click(12.0, 100, 360);
+    std::vector<BetRecord> bets;
+    auto record = record_bets(bets, 0);
+    std::string repeat_before_coin;
+    options.on_poll = [&](double now) {
+        record(now);
+        if (now < 11.9) repeat_before_coin = game.repeat_bet;
+    };
+    run_game(options);
+    ASSERT_EQ(game.coins_won, 0) << "the seeded spins lose";
+    std::vector<int> sizes;
+    for (const BetRecord& bet : bets) sizes.push_back(bet.size);
+    EXPECT_EQ(sizes, (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(repeat_before_coin, "on3");
+    EXPECT_GT(bets.back().at, 12.0);
+    EXPECT_LT(bets.back().at, 12.2) << "the bet comes on the pass after the coin";
+    EXPECT_EQ(game.wallet, 0);
+    EXPECT_EQ(game.repeat_bet, "off");
+}
+
+// With repeat on, a click on a larger button bets the larger size; the repeat keeps its value.
+TEST(GameControls, ClickOverARepeatTakesTheLargerBet) {
+    GameFolder folder;
+    folder.write_log(log_line({0, 0, 0, 0, 0, 0, 100, 0}));
+    Options options = options_for(folder, 16.0);
+    options.script.click(0.5, 80, 200).key(6.0, "a").press(8.0, platform::kLeftButton, 200, 200);
+    std::vector<BetRecord> bets;
+    auto record = record_bets(bets, 0);
+    std::vector<std::string> repeat_at_bets;
+    options.on_poll = [&](double now) {
+        std::size_t before = bets.size();
+        record(now);
+        if (bets.size() > before) repeat_at_bets.push_back(game.repeat_bet);
+    };
+    run_game(options);
+    ASSERT_GE(bets.size(), 4u);
+    int threes = 0;
+    for (std::size_t i = 0; i < bets.size(); ++i) {
+        if (bets[i].at < 6.0) continue;
+        EXPECT_EQ(bets[i].size, bets[i].at < 8.0 ? 1 : 3) << i;
+        EXPECT_EQ(repeat_at_bets[i], "on1") << i;
+        threes += bets[i].size == 3;
+    }
+    EXPECT_GE(threes, 1);
+}
+
 // Every key read during a spin is lost, and none acts after it.
 TEST(GameControls, KeysDuringASpinAreLost) {
     GameFolder folder;
