@@ -98,6 +98,8 @@ float soft_limit(float sample) {
 Mixer::Mixer(int output_rate) : output_rate_(output_rate > 0 ? output_rate : 48000) {
     for (auto& slot : loop_slots_) slot.store(nullptr, std::memory_order_relaxed);
     fade_length_ = std::max<std::int64_t>(1, std::llround(kFadeOutSeconds * output_rate_));
+    loop_fade_in_length_ =
+        std::max<std::int64_t>(1, std::llround(kLoopFadeInSeconds * output_rate_));
 }
 
 bool Mixer::loop(LoopedStream* stream) {
@@ -129,6 +131,8 @@ void Mixer::take_new_loops() {
         voice.stream = loop_slots_[loops_taken_].load(std::memory_order_relaxed);
         voice.step = static_cast<double>(voice.stream->sample_rate()) / output_rate_;
         voice.fraction = 0;
+        // A tune made to loop rarely starts at zero: fading it in keeps its start from clicking.
+        voice.fade_in_left = loop_fade_in_length_;
         // The window starts with silence before the first frame.
         voice.window[0][0] = voice.window[0][1] = 0;
         for (int i = 1; i < 4; ++i)
@@ -156,8 +160,14 @@ float triangle(double phase) {
 void Mixer::mix_voice(Voice& voice, float& left, float& right) {
     auto t = static_cast<float>(voice.fraction);
     const auto& w = voice.window;
-    left += interpolate(w[0][0], w[1][0], w[2][0], w[3][0], t);
-    right += interpolate(w[0][1], w[1][1], w[2][1], w[3][1], t);
+    float gain = 1;
+    if (voice.fade_in_left > 0) {
+        gain =
+            1 - static_cast<float>(voice.fade_in_left) / static_cast<float>(loop_fade_in_length_);
+        --voice.fade_in_left;
+    }
+    left += gain * interpolate(w[0][0], w[1][0], w[2][0], w[3][0], t);
+    right += gain * interpolate(w[0][1], w[1][1], w[2][1], w[3][1], t);
     voice.fraction += voice.step;
     while (voice.fraction >= 1) {
         voice.fraction -= 1;

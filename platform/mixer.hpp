@@ -61,8 +61,9 @@ class Mixer {
     // passes a soft limiter, so nothing clips harshly.
     static constexpr float kLoopGain = 0.45f;
     static constexpr float kToneGain = 0.40f;
-    static constexpr double kToneFadeSeconds = 0.001;  // at each end of a tone
-    static constexpr double kFadeOutSeconds = 0.005;   // when the mixer is stopped
+    static constexpr double kToneFadeSeconds = 0.001;    // at each end of a tone
+    static constexpr double kLoopFadeInSeconds = 0.005;  // when a loop starts
+    static constexpr double kFadeOutSeconds = 0.005;     // when the mixer is stopped
 
     explicit Mixer(int output_rate);
     Mixer(const Mixer&) = delete;
@@ -96,6 +97,7 @@ class Mixer {
         double step = 1;      // source frames per output frame
         double fraction = 0;  // read position between window[1] and window[2]
         float window[4][2] = {};
+        std::int64_t fade_in_left = 0;  // output frames until the voice plays at full level
     };
 
     void take_new_loops();
@@ -126,6 +128,7 @@ class Mixer {
     std::atomic<bool> faded_out_{false};
     std::int64_t fade_position_ = 0;  // audio thread
     std::int64_t fade_length_ = 1;
+    std::int64_t loop_fade_in_length_ = 1;
 };
 
 // The soft limiter: unity up to a knee, then a smooth curve that never passes 1.

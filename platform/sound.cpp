@@ -33,9 +33,8 @@ struct Engine {
     std::unique_ptr<AudioDevice> device;
     std::unique_ptr<Mixer> mixer;
     std::vector<std::unique_ptr<LoopedStream>> sounds;  // handle n is sounds[n - 1]
-    std::vector<bool> looping;
+    std::vector<SoundHandle> looped;                    // in the order they started
     std::vector<ToneRecord> tones;
-    std::vector<SoundHandle> looped;
     double queue_end = 0;  // monotonic time at which the queued tones have all played
 };
 
@@ -116,7 +115,6 @@ void shut_down_sound_engine() {
     std::lock_guard lock(e.mutex);
     stop_device(e);
     e.sounds.clear();
-    e.looping.clear();
     e.output = SoundOutput::Off;
 }
 
@@ -144,7 +142,6 @@ SoundHandle open_sound(const std::string& file_name, const std::string& /*requir
             auto stream = LoopedStream::open(read_whole_file(file_name));
             if (stream) {
                 e.sounds.push_back(std::move(stream));
-                e.looping.push_back(false);
                 handle = static_cast<SoundHandle>(e.sounds.size());
             }
         }
@@ -158,9 +155,9 @@ void loop_sound(SoundHandle sound) {
         Engine& e = engine();
         std::lock_guard lock(e.mutex);
         auto index = static_cast<std::size_t>(sound - 1);
+        bool started = std::find(e.looped.begin(), e.looped.end(), sound) != e.looped.end();
         // A handle that names no sound plays nothing, like every other sound failure.
-        if (index < e.sounds.size() && !e.looping[index]) {
-            e.looping[index] = true;
+        if (index < e.sounds.size() && !started) {
             e.looped.push_back(sound);
             if (e.mixer) e.mixer->loop(e.sounds[index].get());
         }

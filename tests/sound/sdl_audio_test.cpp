@@ -117,17 +117,8 @@ TEST_F(SdlAudio, DummyDriverPlaysAndStopsCleanly) {
     EXPECT_FALSE(sound_is_on());
 }
 
-// A clock that only sleeping moves: a wait shows as time passed on it.
-class VirtualClock final : public WindowlessBackend {
-   public:
-    double now = 0;
-    double monotonic_now() override { return now; }
-    double time_of_day_now() override { return now; }
-    void sleep_until(double deadline) override { now = std::max(now, deadline); }
-};
-
 TEST_F(SdlAudio, WithoutADeviceEverythingReturnsAtOnce) {
-    VirtualClock clock;
+    sound_test::VirtualClock clock{0};
     install_backend(&clock);
     use_driver("nonexistent");
     start_sound_engine(SoundOutput::Device);
@@ -138,7 +129,7 @@ TEST_F(SdlAudio, WithoutADeviceEverythingReturnsAtOnce) {
     sound_beep();
     EXPECT_EQ(clock.now, 0);
     install_backend(nullptr);
-    // The same driver again after a working one, and a working one after it.
+    // A working driver still starts after one that failed.
     use_driver("dummy");
     start_sound_engine(SoundOutput::Device);
     EXPECT_TRUE(sound_is_on());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sound_test_support.hpp"
@@ -156,7 +157,7 @@ TEST_F(LoopedSine, WrapsWithoutAGapOrAJump) {
         out.insert(out.end(), part.begin(), part.end());
     }
     ASSERT_GE(stream->restarts(), 3u);
-    auto left = channel(out, 0, 100);  // after the fade-in of the very first block
+    auto left = channel(out, 0, 100);  // past the fade-in at the start
     // Every period lasts 48000 / 441 output frames, across the loop points too.
     auto crossings = sound_test::rising_crossings(left);
     ASSERT_GT(crossings.size(), 3 * kHertz);
@@ -167,6 +168,27 @@ TEST_F(LoopedSine, WrapsWithoutAGapOrAJump) {
     double slope = 2 * M_PI * kHertz / kRate * kAmplitude * Mixer::kLoopGain;
     for (std::size_t i = 1; i < left.size(); ++i)
         ASSERT_LE(std::fabs(double(left[i]) - left[i - 1]), slope * 1.15) << "frame " << i;
+}
+
+// A tune made to loop starts where its end leaves off, seldom at zero. A cosine starts at its
+// peak: the first frames out of the mixer must still rise from silence without a jump.
+TEST(LoopedStream, FadesInFromSilenceWhenItStarts) {
+    constexpr double kHertz = 441;
+    constexpr float kAmplitude = 0.5f;
+    auto stream = LoopedStream::open(sound_test::encode_ogg(44100, 1, 44100, [](long frame, int) {
+        return kAmplitude * static_cast<float>(std::cos(2 * M_PI * kHertz * frame / 44100));
+    }));
+    ASSERT_NE(stream, nullptr);
+    Mixer mixer(kRate);
+    mixer.loop(stream.get());
+    auto left = channel(render(mixer, kRate / 10), 0);
+    left.insert(left.begin(), 0.0f);  // the silence before the loop started
+    double slope = 2 * M_PI * kHertz / kRate * kAmplitude * Mixer::kLoopGain;
+    for (std::size_t i = 1; i < left.size(); ++i)
+        ASSERT_LE(std::fabs(double(left[i]) - left[i - 1]), slope * 1.15) << "frame " << i;
+    // Once faded in, it plays at its full level.
+    float peak = *std::max_element(left.begin() + kRate / 20, left.end());
+    EXPECT_NEAR(peak, kAmplitude * Mixer::kLoopGain, 0.02);
 }
 
 TEST(LoopedStream, KeepsItsChannelsApart) {

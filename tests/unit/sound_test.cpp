@@ -17,15 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A clock that only sleeping moves.
-class VirtualClock final : public WindowlessBackend {
-   public:
-    double now = 1000;
-    double monotonic_now() override { return now; }
-    double time_of_day_now() override { return now; }
-    void sleep_until(double deadline) override { now = std::max(now, deadline); }
-};
-
 // A device that plays nothing by itself: the test renders its mixer.
 class BufferDevice final : public AudioDevice {
    public:
@@ -46,7 +37,7 @@ class BufferDevice final : public AudioDevice {
 
 class SoundEngine : public ::testing::Test {
    protected:
-    VirtualClock clock;
+    sound_test::VirtualClock clock{1000};
     fs::path folder =
         fs::temp_directory_path() /
         ("sound_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +

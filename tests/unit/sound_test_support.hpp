@@ -1,4 +1,5 @@
-// sound_test_support.hpp -- Ogg Vorbis test sounds made on the spot, and pitch measurement.
+// sound_test_support.hpp -- Ogg Vorbis test sounds made on the spot, pitch measurement, and a
+// clock on which a tone's wait shows as time passed.
 #pragma once
 
 #include <vorbis/vorbisenc.h>
@@ -10,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/backend.hpp"
 
 namespace sound_test {
 
@@ -130,5 +133,15 @@ inline std::pair<long, long> sounding_span(const std::vector<float>& stereo,
     }
     return {first, last};
 }
+
+// A clock that only sleeping moves.
+class VirtualClock final : public platform::WindowlessBackend {
+   public:
+    explicit VirtualClock(double start) : now(start) {}
+    double now;
+    double monotonic_now() override { return now; }
+    double time_of_day_now() override { return now; }
+    void sleep_until(double deadline) override { now = std::max(now, deadline); }
+};
 
 }  // namespace sound_test

@@ -25,7 +25,4 @@ Canvas icon_picture();                       // 256 × 256
 // The icon as C++ source: kIconPixels, 0xAARRGGBB row by row.
 bool write_icon_source(const Canvas& icon, const std::string& path);
 
-// The whole 300 × 400 cabinet as the game lays it out, for looking at the pictures together.
-Canvas cabinet_preview(const std::string& game_dir);
-
 }  // namespace assets

@@ -1,7 +1,6 @@
 // main.cpp -- make-assets: draws the game's pictures and icon and composes its theme.
 //
 //   make-assets <game dir> <icon source>      writes every asset and the icon's C++ source
-//   make-assets --preview <game dir> <png>    composes the cabinet from the written pictures
 #include <cstdio>
 #include <string>
 
@@ -59,13 +58,8 @@ bool write_theme(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--preview") {
-        return assets::cabinet_preview(argv[2]).save_png(argv[3]) ? 0 : 1;
-    }
     if (argc != 3) {
-        std::fprintf(stderr,
-                     "usage: make-assets <game dir> <icon source>\n"
-                     "       make-assets --preview <game dir> <png>\n");
+        std::fprintf(stderr, "usage: make-assets <game dir> <icon source>\n");
         return 2;
     }
     bool ok = write_pictures(argv[1]);
