@@ -407,23 +407,23 @@ TEST_F(Runtime, ErrorDialogIsAnsweredByKeys) {
         const char* key;
         bool goes_on;
     } cases[] = {{"y", true}, {"Return", true}, {"n", false}};
+    // Each error is reported once on stderr too, before the dialog waits for its answer.
+    auto reports = [&] {
+        std::string text = probe_->error_text();
+        std::size_t n = 0;
+        for (auto at = text.find("Continue? "); at != std::string::npos;
+             at = text.find("Continue? ", at + 1))
+            ++n;
+        return n;
+    };
+    std::size_t raised = 0;
     for (const Case& c : cases) {
         probe_->send("error");
-        ASSERT_TRUE(eventually([&] {
-            return probe_->error_text().find(
-                       "Unhandled Error #258: Invalid handle (in "
-                       "run_command, line ") != std::string::npos;
-        })) << probe_->error_text();
-        std::size_t reports = 0;
-        auto count_reports = [&] {
-            std::string text = probe_->error_text();
-            std::size_t n = 0;
-            for (auto at = text.find("Continue? "); at != std::string::npos;
-                 at = text.find("Continue? ", at + 1))
-                ++n;
-            return n;
-        };
-        reports = count_reports();
+        ++raised;
+        ASSERT_TRUE(eventually([&] { return reports() == raised; })) << probe_->error_text();
+        EXPECT_NE(probe_->error_text().find("Unhandled Error #258: Invalid handle (in "
+                                            "run_command, line "),
+                  std::string::npos);
         // The dialog is up once the picture changes from the plain black screen.
         ASSERT_TRUE(eventually([&] {
             Picture shot = screenshot();
@@ -437,7 +437,7 @@ TEST_F(Runtime, ErrorDialogIsAnsweredByKeys) {
             EXPECT_EQ(probe_->wait_exit(), 0);
             EXPECT_NE(probe_->error_text().find("Continue? No"), std::string::npos);
         }
-        EXPECT_GE(reports, 1u);
+        EXPECT_EQ(reports(), raised);
         // Wait for the dialog to be gone before the next case.
         if (c.goes_on) {
             ASSERT_TRUE(eventually([&] {
@@ -500,6 +500,18 @@ TEST_F(Runtime, ClosingWhileTheDialogIsOpenEndsTheProgram) {
 TEST_F(Runtime, TermSignalEndsTheProgramWithExitCodeZero) {
     kill(probe_->pid(), SIGTERM);
     EXPECT_EQ(probe_->wait_exit(), 0);
+}
+
+TEST_F(Runtime, ClosingDuringAToneWaitEndsAtOnce) {
+    start_tone_wait();
+    send_delete_window(server_.display(), window_);
+    expect_tone_wait_cut();
+}
+
+TEST_F(Runtime, InterruptDuringAToneWaitEndsAtOnce) {
+    start_tone_wait();
+    kill(probe_->pid(), SIGINT);
+    expect_tone_wait_cut();
 }
 
 TEST_F(Runtime, CriticalErrorShowsItsMessageAndEndsWithExitCodeOne) {
