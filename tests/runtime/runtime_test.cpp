@@ -289,6 +289,17 @@ class Runtime : public ::testing::Test {
         ASSERT_TRUE(eventually([&] { return geometry() == centred; })) << geometry();
     }
 
+    // A tone of a minute holds the program thread in its wait for most of it; an end asked
+    // for meanwhile ends the program there, with exit code 0, long before the wait is over.
+    void start_tone_wait() {
+        probe_->send("tone");
+        ASSERT_TRUE(probe_->expect("tone"));
+    }
+    void expect_tone_wait_cut() {
+        EXPECT_EQ(probe_->wait_exit(), 0);
+        EXPECT_FALSE(probe_->expect("toned", 1s));  // the wait was cut, not sat out
+    }
+
     // One server per test process, started at the first test that needs it.
     static Server& server() {
         static Server started;
@@ -529,11 +540,13 @@ TEST_F(Runtime, CriticalErrorShowsItsMessageAndEndsWithExitCodeOne) {
 
 TEST_F(Runtime, PauseKeyHoldsTheProgramUntilPressedAgain) {
     tool("xdotool mousemove --window " + window_ + " 10 10");
-    // A held key for the keymap to see (XQueryKeymap is read every few milliseconds).
-    tool("xdotool keydown Pause sleep 0.1 keyup Pause");
+    // A held key for the keymap to see: it is read every few milliseconds, and the hold
+    // leaves room for a main thread that a loaded machine lets run only now and then.
+    const std::string press_pause = "xdotool keydown Pause sleep 0.5 keyup Pause";
+    tool(press_pause);
     probe_->send("mouse");
     EXPECT_FALSE(probe_->expect("mouse", 500ms));  // held: no answer
-    tool("xdotool keydown Pause sleep 0.1 keyup Pause");
+    tool(press_pause);
     EXPECT_TRUE(probe_->expect("mouse"));
 }
 
