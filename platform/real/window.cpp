@@ -118,12 +118,6 @@ void update_view_geometry() {
     set_view_geometry(m.screen_w, m.screen_h, picture.x, picture.y, picture.w, picture.h);
 }
 
-// Window coordinates to screen pixels, as the mouse maps them (for the dialog's buttons).
-int window_to_screen(int p, int origin, int picture, int screen) {
-    double s = std::nearbyint((p - origin + 0.5) * screen / double(picture) - 0.5);
-    return int(std::clamp(s, 0.0, double(screen - 1)));
-}
-
 bool take_newest_frame() {
     MainState& m = main_state;
     std::lock_guard lock(frame_mutex);
@@ -287,13 +281,14 @@ void dialog_key(unsigned char key) {
     if (key == 'n' || key == 'N' || key == 27) answer_dialog(last);
 }
 
+// A click on the dialog, mapped to screen pixels as the game's mouse is. The pointer stands
+// there anyway; the press itself is the dialog's and never reaches the game.
 void dialog_click(int x, int y) {
-    MainState& m = main_state;
-    if (m.picture.w <= 0 || m.picture.h <= 0) return;
-    int sx = window_to_screen(x, m.picture.x, m.picture.w, m.frame_w);
-    int sy = window_to_screen(y, m.picture.y, m.picture.h, m.frame_h);
-    for (std::size_t i = 0; i < m.dialog_buttons.size(); ++i)
-        if (m.dialog_buttons[i].contains(sx, sy)) answer_dialog(int(i));
+    mouse_move_event(x, y);
+    MouseReading at = take_mouse_reading();
+    const std::vector<Rect>& buttons = main_state.dialog_buttons;
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].contains(at.x, at.y)) return answer_dialog(int(i));
 }
 
 // ---- Keyboard and mouse ----
