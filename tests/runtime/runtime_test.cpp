@@ -121,6 +121,12 @@ class Child {
         return false;
     }
 
+    // Forgets the output written so far.
+    void drop_output() {
+        drain(out_, out_text_);
+        out_text_.clear();
+    }
+
     std::string error_text() {
         drain(err_, err_text_);
         return err_text_;
@@ -597,6 +603,22 @@ TEST_F(Runtime, PauseKeyHoldsTheProgramUntilPressedAgain) {
     EXPECT_FALSE(probe_->expect("mouse", 500ms));  // held: no answer
     tool(press_pause);
     EXPECT_TRUE(probe_->expect("mouse"));
+
+    // Paused while the dialog waits: the answer goes through, then the program holds, and
+    // so does the tick that came due while the dialog was open.
+    probe_->send("timer");
+    ASSERT_TRUE(probe_->expect("tick"));
+    probe_->send("error");
+    ASSERT_TRUE(
+        eventually([&] { return probe_->error_text().find("Continue? ") != std::string::npos; }));
+    probe_->drop_output();  // the ticks before the dialog
+    tool(press_pause);
+    tool("xdotool key y");
+    ASSERT_TRUE(eventually(
+        [&] { return probe_->error_text().find("Continue? Yes") != std::string::npos; }));
+    EXPECT_FALSE(probe_->expect("", 500ms));  // held: no tick, no further step
+    tool(press_pause);
+    EXPECT_TRUE(probe_->expect("continued"));
 }
 
 TEST(RuntimeWithoutDisplay, EndsWithExitCodeOneAndSaysWhy) {
