@@ -29,8 +29,11 @@ void note_end(EndReason why) {
 
 // While paused no game step and no timer handler runs; closing still ends the program.
 void hold_while_paused() {
-    std::unique_lock lock(pause_mutex);
-    pause_changed.wait(lock, [] { return !paused || closing.load(); });
+    {
+        std::unique_lock lock(pause_mutex);
+        pause_changed.wait(lock, [] { return !paused || closing.load(); });
+    }
+    end_if_closing();
 }
 
 // Each pending error in turn, through the backend's dialog; No ends the program.
@@ -44,11 +47,12 @@ void report_pending_errors() {
 
 }  // namespace
 
+// The program may be paused while a dialog waits for its answer: it holds again after it.
 void runtime_event_poll() {
     end_if_closing();
     hold_while_paused();
-    end_if_closing();
     report_pending_errors();
+    hold_while_paused();
     run_due_timer();
 }
 

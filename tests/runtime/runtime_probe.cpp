@@ -99,6 +99,10 @@ void run_command(const std::string& line) {
     } else if (command == "timer") {
         set_timer_handler(tick, 0.2);
         switch_timer(true);
+    } else if (command == "tone") {
+        say("tone");
+        play_tone(440, 60 * 18.2);  // waits for most of the minute
+        say("toned");
     } else if (command == "critical") {
         critical_error(1, "Out of memory");
     } else if (command == "quit") {

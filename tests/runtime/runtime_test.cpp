@@ -121,6 +121,12 @@ class Child {
         return false;
     }
 
+    // Forgets the output written so far.
+    void drop_output() {
+        drain(out_, out_text_);
+        out_text_.clear();
+    }
+
     std::string error_text() {
         drain(err_, err_text_);
         return err_text_;
@@ -289,6 +295,17 @@ class Runtime : public ::testing::Test {
         ASSERT_TRUE(eventually([&] { return geometry() == centred; })) << geometry();
     }
 
+    // A tone of a minute holds the program thread in its wait for most of it; an end asked
+    // for meanwhile ends the program there, with exit code 0, long before the wait is over.
+    void start_tone_wait() {
+        probe_->send("tone");
+        ASSERT_TRUE(probe_->expect("tone"));
+    }
+    void expect_tone_wait_cut() {
+        EXPECT_EQ(probe_->wait_exit(), 0);
+        EXPECT_FALSE(probe_->expect("toned", 1s));  // the wait was cut, not sat out
+    }
+
     // One server per test process, started at the first test that needs it.
     static Server& server() {
         static Server started;
@@ -407,23 +424,23 @@ TEST_F(Runtime, ErrorDialogIsAnsweredByKeys) {
         const char* key;
         bool goes_on;
     } cases[] = {{"y", true}, {"Return", true}, {"n", false}};
+    // Each error is reported once on stderr too, before the dialog waits for its answer.
+    auto reports = [&] {
+        std::string text = probe_->error_text();
+        std::size_t n = 0;
+        for (auto at = text.find("Continue? "); at != std::string::npos;
+             at = text.find("Continue? ", at + 1))
+            ++n;
+        return n;
+    };
+    std::size_t raised = 0;
     for (const Case& c : cases) {
         probe_->send("error");
-        ASSERT_TRUE(eventually([&] {
-            return probe_->error_text().find(
-                       "Unhandled Error #258: Invalid handle (in "
-                       "run_command, line ") != std::string::npos;
-        })) << probe_->error_text();
-        std::size_t reports = 0;
-        auto count_reports = [&] {
-            std::string text = probe_->error_text();
-            std::size_t n = 0;
-            for (auto at = text.find("Continue? "); at != std::string::npos;
-                 at = text.find("Continue? ", at + 1))
-                ++n;
-            return n;
-        };
-        reports = count_reports();
+        ++raised;
+        ASSERT_TRUE(eventually([&] { return reports() == raised; })) << probe_->error_text();
+        EXPECT_NE(probe_->error_text().find("Unhandled Error #258: Invalid handle (in "
+                                            "run_command, line "),
+                  std::string::npos);
         // The dialog is up once the picture changes from the plain black screen.
         ASSERT_TRUE(eventually([&] {
             Picture shot = screenshot();
@@ -437,7 +454,7 @@ TEST_F(Runtime, ErrorDialogIsAnsweredByKeys) {
             EXPECT_EQ(probe_->wait_exit(), 0);
             EXPECT_NE(probe_->error_text().find("Continue? No"), std::string::npos);
         }
-        EXPECT_GE(reports, 1u);
+        EXPECT_EQ(reports(), raised);
         // Wait for the dialog to be gone before the next case.
         if (c.goes_on) {
             ASSERT_TRUE(eventually([&] {
@@ -445,6 +462,55 @@ TEST_F(Runtime, ErrorDialogIsAnsweredByKeys) {
                 return shot.width == 300 &&
                        std::all_of(shot.rgb.begin(), shot.rgb.end(), [](auto v) { return v == 0; });
             }));
+        }
+    }
+}
+
+// The dialog's buttons in a screenshot: the centres of the grey runs on the row that has
+// the most grey, left to right.
+std::vector<std::pair<int, int>> dialog_buttons(const Picture& shot) {
+    auto grey = [&](int x, int y) {
+        const unsigned char* p = &shot.rgb[(std::size_t(y) * shot.width + x) * 3];
+        return p[0] == 0xC0 && p[1] == 0xC0 && p[2] == 0xC0;
+    };
+    int best_row = -1, best_count = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        int count = 0;
+        for (int x = 0; x < shot.width; ++x) count += grey(x, y);
+        if (count > best_count) best_row = y, best_count = count;
+    }
+    std::vector<std::pair<int, int>> centres;
+    for (int x = 0; best_row >= 0 && x < shot.width;) {
+        if (!grey(x, best_row)) {
+            ++x;
+            continue;
+        }
+        int start = x;
+        while (x < shot.width &&
+               (grey(x, best_row) || (x + 8 < shot.width && grey(x + 8, best_row))))
+            ++x;
+        centres.emplace_back((start + x) / 2, best_row);
+    }
+    return centres;
+}
+
+TEST_F(Runtime, ErrorDialogIsAnsweredByClicks) {
+    show_game_screen();
+    for (bool yes : {true, false}) {
+        probe_->send("error");
+        std::vector<std::pair<int, int>> buttons;
+        ASSERT_TRUE(eventually([&] {
+            return (buttons = dialog_buttons(screenshot())).size() == 2;
+        })) << buttons.size();
+        auto [x, y] = buttons[yes ? 0 : 1];
+        tool("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
+             std::to_string(y) + " click 1");
+        if (yes) {
+            EXPECT_TRUE(probe_->expect("continued"));
+            ASSERT_TRUE(eventually([&] { return dialog_buttons(screenshot()).empty(); }));
+        } else {
+            EXPECT_EQ(probe_->wait_exit(), 0);
+            EXPECT_NE(probe_->error_text().find("Continue? No"), std::string::npos);
         }
     }
 }
@@ -502,6 +568,18 @@ TEST_F(Runtime, TermSignalEndsTheProgramWithExitCodeZero) {
     EXPECT_EQ(probe_->wait_exit(), 0);
 }
 
+TEST_F(Runtime, ClosingDuringAToneWaitEndsAtOnce) {
+    start_tone_wait();
+    send_delete_window(server_.display(), window_);
+    expect_tone_wait_cut();
+}
+
+TEST_F(Runtime, InterruptDuringAToneWaitEndsAtOnce) {
+    start_tone_wait();
+    kill(probe_->pid(), SIGINT);
+    expect_tone_wait_cut();
+}
+
 TEST_F(Runtime, CriticalErrorShowsItsMessageAndEndsWithExitCodeOne) {
     tool("xdotool mousemove --window " + window_ + " 10 10");
     probe_->send("critical");
@@ -517,12 +595,30 @@ TEST_F(Runtime, CriticalErrorShowsItsMessageAndEndsWithExitCodeOne) {
 
 TEST_F(Runtime, PauseKeyHoldsTheProgramUntilPressedAgain) {
     tool("xdotool mousemove --window " + window_ + " 10 10");
-    // A held key for the keymap to see (XQueryKeymap is read every few milliseconds).
-    tool("xdotool keydown Pause sleep 0.1 keyup Pause");
+    // A held key for the keymap to see: it is read every few milliseconds, and the hold
+    // leaves room for a main thread that a loaded machine lets run only now and then.
+    const std::string press_pause = "xdotool keydown Pause sleep 0.5 keyup Pause";
+    tool(press_pause);
     probe_->send("mouse");
     EXPECT_FALSE(probe_->expect("mouse", 500ms));  // held: no answer
-    tool("xdotool keydown Pause sleep 0.1 keyup Pause");
+    tool(press_pause);
     EXPECT_TRUE(probe_->expect("mouse"));
+
+    // Paused while the dialog waits: the answer goes through, then the program holds, and
+    // so does the tick that came due while the dialog was open.
+    probe_->send("timer");
+    ASSERT_TRUE(probe_->expect("tick"));
+    probe_->send("error");
+    ASSERT_TRUE(
+        eventually([&] { return probe_->error_text().find("Continue? ") != std::string::npos; }));
+    probe_->drop_output();  // the ticks before the dialog
+    tool(press_pause);
+    tool("xdotool key y");
+    ASSERT_TRUE(eventually(
+        [&] { return probe_->error_text().find("Continue? Yes") != std::string::npos; }));
+    EXPECT_FALSE(probe_->expect("", 500ms));  // held: no tick, no further step
+    tool(press_pause);
+    EXPECT_TRUE(probe_->expect("continued"));
 }
 
 TEST(RuntimeWithoutDisplay, EndsWithExitCodeOneAndSaysWhy) {
