@@ -11,7 +11,7 @@ namespace {
 
 // The steady clock, real sleep, no window: what plain unit tests run on.
 class PlainBackend final : public WindowlessBackend {
-public:
+   public:
     double monotonic_now() override {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();

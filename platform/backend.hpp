@@ -12,7 +12,7 @@
 namespace platform {
 
 class Backend {
-public:
+   public:
     virtual ~Backend() = default;
 
     // The clock: monotonic seconds, and the unrounded local time of day in seconds.
@@ -40,7 +40,7 @@ public:
 // A backend without a window: window requests do nothing, errors are answered "go on" and
 // critical messages are not shown. Test fakes and benchmarks give it just a clock.
 class WindowlessBackend : public Backend {
-public:
+   public:
     void wait_for_window() override {}
     void set_title(const std::string&) override {}
     void set_icon() override {}

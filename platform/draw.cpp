@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -15,22 +17,42 @@ namespace {
 
 using detail::Surface;
 
-// Bresenham's line, both end points included.
+// floor((major + 2·k·minor) / (2·major)) for 0 ≤ k ≤ major and 0 ≤ minor ≤ major < 2^32,
+// split at k·minor / major so that no step overflows 64 bits.
+std::int64_t minor_offset(std::uint64_t k, std::uint64_t major, std::uint64_t minor) {
+    if (major == 0) return 0;
+    std::uint64_t product = k * minor;
+    return static_cast<std::int64_t>(product / major +
+                                     (2 * (product % major) + major) / (2 * major));
+}
+
+// Bresenham's line, both end points included. Step k along the longer (major) axis lies
+// minor_offset(k) pixels along the other one: the very points of the error-term walk. Each
+// step is worked out from k, so only the steps whose major coordinate is on the screen are
+// walked, and far-off end points cost nothing and cannot overflow.
 void plot_line(Surface& s, int x1, int y1, int x2, int y2, std::uint32_t colour) {
-    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    int step_x = x1 < x2 ? 1 : -1, step_y = y1 < y2 ? 1 : -1;
-    int error = dx + dy;
-    for (;;) {
-        detail::plot(s, x1, y1, colour);
-        if (x1 == x2 && y1 == y2) return;
-        int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x1 += step_x;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y1 += step_y;
+    const std::int64_t dx = std::abs(std::int64_t{x2} - x1);
+    const std::int64_t dy = std::abs(std::int64_t{y2} - y1);
+    const bool x_major = dx >= dy;
+    const std::int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
+    const std::int64_t major_start = x_major ? x1 : y1, minor_start = x_major ? y1 : x1;
+    const int major_step = (x_major ? x1 < x2 : y1 < y2) ? 1 : -1;
+    const int minor_step = (x_major ? y1 < y2 : x1 < x2) ? 1 : -1;
+    const std::int64_t major_size = x_major ? s.width : s.height;
+    const std::int64_t minor_size = x_major ? s.height : s.width;
+    // The steps k whose major coordinate major_start + major_step·k is 0 .. major_size − 1.
+    std::int64_t first = major_step > 0 ? -major_start : major_start - (major_size - 1);
+    std::int64_t last = major_step > 0 ? major_size - 1 - major_start : major_start;
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min(last, major);
+    for (std::int64_t k = first; k <= last; ++k) {
+        std::int64_t along = major_start + major_step * k;
+        std::int64_t across = minor_start + minor_step * minor_offset(k, major, minor);
+        if (across < 0 || across >= minor_size) continue;
+        if (x_major) {
+            detail::plot(s, static_cast<int>(along), static_cast<int>(across), colour);
+        } else {
+            detail::plot(s, static_cast<int>(across), static_cast<int>(along), colour);
         }
     }
 }
@@ -75,9 +97,12 @@ void plot_arc(Surface& s, int cx, int cy, double radius, std::uint32_t colour, d
     int steps = static_cast<int>(std::min(kMaxSteps, std::ceil(sweep * reach * 2)));
     for (int i = 0; i <= steps; ++i) {
         double angle = steps == 0 ? start : start + sweep * i / steps;
-        long x = std::lround(cx + rx * std::cos(angle));
-        long y = std::lround(cy - ry * std::sin(angle));  // screen y grows downwards
-        detail::plot(s, static_cast<int>(x), static_cast<int>(y), colour);
+        double x = cx + rx * std::cos(angle);
+        double y = cy - ry * std::sin(angle);  // screen y grows downwards
+        // Samples off the screen are skipped before rounding, whose result a far-off one
+        // would not fit.
+        if (!(x >= -1 && x <= s.width && y >= -1 && y <= s.height)) continue;
+        detail::plot(s, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), colour);
     }
 }
 

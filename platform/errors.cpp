@@ -29,22 +29,34 @@ std::string routine_name(std::string_view signature) {
 
 const char* error_message(int code) {
     switch (code) {
-        case kOutOfData: return "Out of DATA";
-        case kIllegalFunctionCall: return "Illegal function call";
-        case kOverflow: return "Overflow";
-        case kSubscriptOutOfRange: return "Subscript out of range";
-        case kBadFileNameOrNumber: return "Bad file name or number";
-        case kFileNotFound: return "File not found";
-        case kInputPastEndOfFile: return "Input past end of file";
-        case kPermissionDenied: return "Permission denied";
-        case kPathFileAccessError: return "Path/File access error";
-        case kInvalidHandle: return "Invalid handle";
-        default: return "Unprintable error";
+        case kOutOfData:
+            return "Out of DATA";
+        case kIllegalFunctionCall:
+            return "Illegal function call";
+        case kOverflow:
+            return "Overflow";
+        case kSubscriptOutOfRange:
+            return "Subscript out of range";
+        case kBadFileNameOrNumber:
+            return "Bad file name or number";
+        case kFileNotFound:
+            return "File not found";
+        case kInputPastEndOfFile:
+            return "Input past end of file";
+        case kPermissionDenied:
+            return "Permission denied";
+        case kPathFileAccessError:
+            return "Path/File access error";
+        case kInvalidHandle:
+            return "Invalid handle";
+        default:
+            return "Unprintable error";
     }
 }
 
 void raise_error(int code, std::source_location where) {
-    RuntimeError error{code, error_message(code), routine_name(where.function_name()), where.line()};
+    RuntimeError error{code, error_message(code), routine_name(where.function_name()),
+                       where.line()};
     {
         std::lock_guard lock(pending_mutex);
         pending.push_back(std::move(error));

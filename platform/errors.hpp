@@ -14,22 +14,22 @@ namespace platform {
 
 // The error numbers the platform raises.
 enum ErrorCode : int {
-    kOutOfData = 4,            // "Out of DATA"
-    kIllegalFunctionCall = 5,  // "Illegal function call"
-    kOverflow = 6,             // "Overflow"
-    kSubscriptOutOfRange = 9,  // "Subscript out of range"
-    kBadFileNameOrNumber = 52, // "Bad file name or number"
-    kFileNotFound = 53,        // "File not found"
-    kInputPastEndOfFile = 62,  // "Input past end of file"
-    kPermissionDenied = 70,    // "Permission denied"
-    kPathFileAccessError = 75, // "Path/File access error"
-    kInvalidHandle = 258,      // "Invalid handle"
+    kOutOfData = 4,             // "Out of DATA"
+    kIllegalFunctionCall = 5,   // "Illegal function call"
+    kOverflow = 6,              // "Overflow"
+    kSubscriptOutOfRange = 9,   // "Subscript out of range"
+    kBadFileNameOrNumber = 52,  // "Bad file name or number"
+    kFileNotFound = 53,         // "File not found"
+    kInputPastEndOfFile = 62,   // "Input past end of file"
+    kPermissionDenied = 70,     // "Permission denied"
+    kPathFileAccessError = 75,  // "Path/File access error"
+    kInvalidHandle = 258,       // "Invalid handle"
 };
 
 struct RuntimeError {
     int code = 0;
-    std::string message;  // the text for the code, e.g. "Invalid handle"
-    std::string routine;  // the game routine that made the failing call
+    std::string message;     // the text for the code, e.g. "Invalid handle"
+    std::string routine;     // the game routine that made the failing call
     std::uint32_t line = 0;  // its source line
 };
 

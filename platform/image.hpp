@@ -44,7 +44,8 @@ void draw_image(ImageHandle image, int x, int y,
 // A rectangle that leaves the screen raises error 5; a block that does not fit the array
 // raises error 9 (the copy then stops).
 void capture_block(int x1, int y1, int x2, int y2, CheckedArray<std::int32_t>& block,
-                   std::int32_t start, std::source_location where = std::source_location::current());
+                   std::int32_t start,
+                   std::source_location where = std::source_location::current());
 
 // Puts a captured block back with its top-left corner at (x, y) by plain copy (alpha
 // included, no blending). A start outside the array raises error 9 and the block at the
@@ -59,8 +60,8 @@ struct ScreenView {
 };
 ScreenView screen_size();
 std::uint32_t screen_pixel(int x, int y);  // 0 outside the screen
-ImageHandle current_screen();  // 0 while no image is the screen
-int image_width(ImageHandle image);   // 0 for an invalid handle
+ImageHandle current_screen();              // 0 while no image is the screen
+int image_width(ImageHandle image);        // 0 for an invalid handle
 int image_height(ImageHandle image);
 
 // Copies the current screen into `pixels` (width × height, row by row) when the screen has

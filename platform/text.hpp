@@ -12,7 +12,8 @@
 namespace platform {
 
 // Puts the text cursor at a row and column; outside the screen's cells raises error 5.
-void locate_cursor(int row, int column, std::source_location where = std::source_location::current());
+void locate_cursor(int row, int column,
+                   std::source_location where = std::source_location::current());
 
 // Prints at the cursor. A text that does not fit on the rest of the row first moves to the
 // start of the next row, unless the cursor already stands at a row's start; a full row
@@ -38,11 +39,11 @@ const std::uint8_t* font_glyph(unsigned char code);
 
 // Text helpers. Texts are byte strings.
 bool text_equal(const std::string& a, const std::string& b);  // length and bytes agree
-std::string left_text(const std::string& text, int count);     // the first n bytes
-std::string upper_case(const std::string& text);               // a..z only
-std::string char_text(int code);                               // one byte of that code
-std::string short_to_text(std::int16_t value);                 // " 7", " 0", "-7"
-std::string trim_leading(const std::string& text);             // leading spaces removed
-std::string trim_trailing(const std::string& text);            // trailing spaces removed
+std::string left_text(const std::string& text, int count);    // the first n bytes
+std::string upper_case(const std::string& text);              // a..z only
+std::string char_text(int code);                              // one byte of that code
+std::string short_to_text(std::int16_t value);                // " 7", " 0", "-7"
+std::string trim_leading(const std::string& text);            // leading spaces removed
+std::string trim_trailing(const std::string& text);           // trailing spaces removed
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
@@ -41,6 +43,46 @@ TEST_F(Draw, LinesIncludeBothEndsInEitherDirection) {
                                                        ".......#", ".......#", ".......#"}));
 }
 
+// The textbook error-term walk over every point, for lines whose end points are near.
+std::vector<std::string> walked_line(int width, int height, int x1, int y1, int x2, int y2) {
+    std::vector<std::string> rows(height, std::string(width, '.'));
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int step_x = x1 < x2 ? 1 : -1, step_y = y1 < y2 ? 1 : -1;
+    for (int error = dx + dy;;) {
+        if (x1 >= 0 && x1 < width && y1 >= 0 && y1 < height) rows[y1][x1] = '#';
+        if (x1 == x2 && y1 == y2) return rows;
+        int twice = 2 * error;
+        if (twice >= dy) error += dy, x1 += step_x;
+        if (twice <= dx) error += dx, y1 += step_y;
+    }
+}
+
+// Only the part of a line on the screen is walked: it must be exactly the part of the
+// whole walk that lies there, from whichever side the line comes.
+TEST_F(Draw, LinesLeavingTheScreenKeepTheirOnScreenPoints) {
+    const int near[] = {-23, -9, -1, 0, 3, 7, 8, 16, 41};
+    for (int x1 : near)
+        for (int y1 : near)
+            for (int x2 : near)
+                for (int y2 : near) {
+                    make_screen(8, 6);
+                    draw_line(x1, y1, x2, y2);
+                    ASSERT_EQ(picture(), walked_line(8, 6, x1, y1, x2, y2))
+                        << x1 << "," << y1 << " to " << x2 << "," << y2;
+                }
+}
+
+TEST_F(Draw, LinesWithFarOffEndsKeepTheirSlope) {
+    make_screen(8, 4);
+    draw_line(INT_MIN, 2, INT_MAX, 2);
+    draw_line(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    draw_line(0, 0, INT_MAX, 1, kRed);  // one row down only halfway to its far end
+    EXPECT_EQ(picture(), (std::vector<std::string>{"........",  //
+                                                   ".#......", "########", "...#...."}));
+    EXPECT_EQ(picture(kRed), (std::vector<std::string>{"########",  //
+                                                       "........", "........", "........"}));
+}
+
 TEST_F(Draw, BoxesIncludeBothCornersAndClipToTheScreen) {
     make_screen(6, 5);
     draw_line(4, 3, 1, 1, LineShape::Box);
@@ -55,6 +97,7 @@ TEST_F(Draw, PointsOffTheScreenAreSkipped) {
     make_screen(4, 4);
     draw_line(-3, -3, 6, 6);
     draw_circle(2, 2, 50, 0, 2 * kPi, 1);
+    draw_circle(2, 2, 4294967296.0, -1e-9, 1e-9, 1);  // 2^32 to the right, not 0 pixels
     EXPECT_EQ(picture(), (std::vector<std::string>{"#...", ".#..", "..#.", "...#"}));
 }
 
