@@ -153,6 +153,43 @@ TEST(GameControls, RepeatWithRotation) {
     EXPECT_EQ(count_tones(result, 900), 1) << "the beep of R";
 }
 
+// Rotation with one coin left: the passes of "on2" and "on3" bet nothing, the pass of "on1"
+// bets the last coin and the empty wallet ends the repeat. With repeat off the rotation stands
+// still, so its index keeps the value of the last rotated bet.
+TEST(GameControls, RotationWithOneCoinLeft) {
+    GameFolder folder;
+    folder.write_log(log_line({0, 0, 0, 0, 0, 0, 3, 0}));
+    Options options = options_for(folder, 30.0);
+    options.time_of_day = 12 * 3600.0 + 7;  // a seed whose three spins all lose
+    options.script.key(0.3, "r").click(0.5, 80, 200).key(6.0, "a");
+    std::vector<BetRecord> bets;
+    auto record = record_bets(bets, 0);
+    std::vector<std::string> repeats_at_one_coin;
+    std::vector<std::int16_t> indexes_after_last_bet;
+    options.on_poll = [&](double now) {
+        record(now);
+        if (game.coins_played == 3 && (indexes_after_last_bet.empty() ||
+                                       indexes_after_last_bet.back() != game.rotation_index))
+            indexes_after_last_bet.push_back(game.rotation_index);
+        if (game.wallet == 1 &&
+            (repeats_at_one_coin.empty() || repeats_at_one_coin.back() != game.repeat_bet))
+            repeats_at_one_coin.push_back(game.repeat_bet);
+    };
+    run_game(options);
+    ASSERT_EQ(game.coins_won, 0) << "the seeded spins lose";
+    std::vector<int> sizes;
+    for (const BetRecord& bet : bets) sizes.push_back(bet.size);
+    EXPECT_EQ(sizes, (std::vector<int>{1, 1, 1})) << "the click, then the rotated bets of index 1";
+    EXPECT_EQ(repeats_at_one_coin, (std::vector<std::string>{"on1", "on2", "on3"}))
+        << "the spin of the second bet, then two passes without a bet";
+    EXPECT_EQ(bets.back().wallet_after_bet, 0);
+    EXPECT_EQ(game.wallet, 0);
+    EXPECT_EQ(game.repeat_bet, "off");
+    EXPECT_EQ(game.bet_rotation, "on");
+    EXPECT_EQ(indexes_after_last_bet, (std::vector<std::int16_t>{1}))
+        << "no rotation step while repeat is off";
+}
+
 // "A" in a spin switches a repeating bet off once; a second "A" in the same spin does nothing,
 // and the main loop starts no bet by itself afterwards.
 TEST(GameControls, AInASpinEndsTheRepeat) {

@@ -2,6 +2,7 @@
 // a given log, the cabinet's pixels, damaged logs, missing pictures and the seconds played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,6 +67,76 @@ TEST(GameStartup, FirstRunShowsTheNoticeWritesZerosFirstAndTakesTheKey) {
     EXPECT_EQ(result.looped.size(), 1u);
     ASSERT_FALSE(result.window_log.empty());
     EXPECT_EQ(result.window_log.front(), "icon");
+}
+
+// The theme and the centring wait for the answer: a window closed at the notice never gets
+// them, and the theme loops only from the key on.
+TEST(GameStartup, FirstRunThemeAndCentringComeAfterTheNotice) {
+    {
+        GameFolder folder;
+        Options options = options_for(folder, 3.0);
+        options.script.close_window(1.0);
+        Result result = run_game(options);
+        EXPECT_FALSE(result.quit_by_game);
+        EXPECT_TRUE(result.looped.empty());
+        EXPECT_EQ(std::count(result.window_log.begin(), result.window_log.end(), "centre"), 0);
+        EXPECT_EQ(folder.read_log(), log_line({0, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    {
+        GameFolder folder;
+        Options options = options_for(folder, 3.0);
+        options.script.key(1.0, "x");
+        double theme_from = -1;
+        options.on_poll = [&](double now) {
+            if (theme_from < 0 && !platform::looping_sounds().empty()) theme_from = now;
+        };
+        Result result = run_game(options);
+        EXPECT_GE(theme_from, 1.0);
+        EXPECT_LT(theme_from, 1.1);
+        ASSERT_FALSE(result.window_log.empty());
+        EXPECT_EQ(result.window_log.back(), "centre") << "after the game screen's size";
+    }
+}
+
+struct HeldAtNoticeCase {
+    const char* name;
+    int button, x, y;
+    bool quits;
+    int saves;  // seen as the reports of the read-only log
+    std::int16_t wallet;
+};
+
+// A button that answers the notice and is still down acts in the main loop's first pass: the
+// right button quits after a save and waits for its release, the left one over the panel puts
+// in a coin, and over a bet button it bets nothing from the empty wallet.
+TEST(GameStartup, ButtonHeldFromTheNoticeActsInTheFirstPass) {
+    const HeldAtNoticeCase cases[] = {
+        {"right button", platform::kRightButton, 80, 200, true, 1, 0},
+        {"left over the panel", platform::kLeftButton, 100, 360, false, 1, 1},
+        {"left over button 1", platform::kLeftButton, 80, 200, false, 0, 0},
+    };
+    for (const HeldAtNoticeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder folder;
+        Options options = options_for(folder, 4.0);
+        options.script.press(1.0, c.button, c.x, c.y).release(3.0, c.button, c.x, c.y);
+        bool locked = false;
+        options.on_poll = [&](double now) {
+            if (locked || now < 0.5) return;
+            fs::permissions(folder.log_path(), fs::perms::owner_read);
+            locked = true;
+        };
+        Result result = run_game(options);
+        EXPECT_EQ(result.quit_by_game, c.quits);
+        if (c.quits) {
+            EXPECT_NEAR(result.ended_at, 3.0, 0.1);
+        }
+        EXPECT_EQ(count_errors(result, platform::kPermissionDenied), c.saves);
+        EXPECT_EQ(game.wallet, c.wallet);
+        EXPECT_EQ(game.coins_played, 0);
+        EXPECT_EQ(count_tones(result, 880), c.wallet);
+        EXPECT_EQ(folder.read_log(), log_line({0, 0, 0, 0, 0, 0, 0, 0}));
+    }
 }
 
 TEST(GameStartup, PlaySettingsStartFreshWhateverTheLogHolds) {
