@@ -22,7 +22,9 @@ build-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DSLOT_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS) --target runtime_tests runtime_probe
 
-run: build
+run: deps
+	cmake -S . -B build $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS) --target slot-machine
 	cd build/game && ./slot-machine
 
 test: build build-asan build-tsan
