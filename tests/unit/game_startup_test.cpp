@@ -1,6 +1,9 @@
 // game_startup_test.cpp -- the whole game's start on the headless backend: the first run,
 // a given log, the cabinet's pixels, damaged logs, missing pictures and the seconds played.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -416,6 +419,28 @@ TEST(GameStartup, ReadOnlyLogIsKeptAndTheGameGoesOn) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(folder.path)) files += entry.exists();
     EXPECT_EQ(files, static_cast<int>(asset_files().size()) + 1) << "no temporary file left";
+}
+
+// A rewrite of the log cut off by a kill leaves its temporary file; the next start removes
+// it, but not one that another running copy holds locked, nor other files of similar names.
+TEST(GameStartup, StartRemovesTheRewritesAKilledRunLeft) {
+    GameFolder folder;
+    const std::string line = log_line({0, 0, 0, 0, 0, 0, 10, 100});
+    folder.write_log(line);
+    for (const char* name :
+         {".Log.txt.k1Ll3d", ".Log.txt.Live01", ".Log.txt.bak", "Log.txt.k1Ll3d"})
+        std::ofstream(folder.path / name) << line;
+    int live = open((folder.path / ".Log.txt.Live01").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    Result result = run_game(options_for(folder, 0.5));
+    close(live);
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_FALSE(fs::exists(folder.path / ".Log.txt.k1Ll3d"));
+    EXPECT_TRUE(fs::exists(folder.path / ".Log.txt.Live01"));
+    EXPECT_TRUE(fs::exists(folder.path / ".Log.txt.bak"));
+    EXPECT_TRUE(fs::exists(folder.path / "Log.txt.k1Ll3d"));
+    EXPECT_EQ(folder.read_log(), line);
 }
 
 TEST(GameStartup, ClosingTheWindowSavesNothing) {
