@@ -348,8 +348,8 @@ TEST_F(Files, FailedWriteRaises75OnceAndKeepsTheOldFile) {
 
 // The folder is root's and 755 (as root; an ordinary user's own folder is made 555 instead),
 // Log.txt is the user's and 666: the user may write the log but make no file beside it.
-// The saves run in a child process as user and group 65534; its error codes come back
-// through a pipe.
+// The saves run in a child process, which drops to user and group 65534 when the suite runs
+// as root; its error codes come back through a pipe.
 class LockedFolder : public Files {
    protected:
     static constexpr uid_t kNobody = 65534;
@@ -399,12 +399,15 @@ class LockedFolder : public Files {
         for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
             report.append(buffer, static_cast<std::size_t>(got));
         close(pipe_ends[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
+        waitpid(child, nullptr, 0);
+        if (report.empty()) {
+            ADD_FAILURE() << "the child ended without a report";
+            return {{-1}, ""};
+        }
         std::istringstream words(report);
         std::string first;
         words >> first;
-        if (first != "ran") return {{}, report.empty() ? "the child reported nothing" : report};
+        if (first != "ran") return {{}, report};
         Outcome outcome;
         for (int code; words >> code;) outcome.codes.push_back(code);
         return outcome;
