@@ -26,7 +26,7 @@ std::filesystem::path game_folder() {
 // Start-up as far as the reels: frame banks, strips, the game screen and the reel origin.
 void build_reels() {
     game = GameState{};
-    for (int reel = 1; reel <= 3; ++reel) game.reel_frame_bank[reel].dimension(0, 220000);
+    for (int reel = 1; reel <= 3; ++reel) game.reel_frame_bank(reel).dimension(0, 220000);
     platform::select_screen(platform::create_image(1600, 900));
     load_pictures();
     build_reel_strips();

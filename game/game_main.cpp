@@ -21,7 +21,7 @@ void set_play_settings() {
 // Sized before anything is drawn; memory that cannot be had ends the game with
 // "Out of memory".
 void dimension_frame_banks() {
-    for (int reel = 1; reel <= 3; ++reel) game.reel_frame_bank[reel].dimension(0, 220000);
+    for (int reel = 1; reel <= 3; ++reel) game.reel_frame_bank(reel).dimension(0, 220000);
 }
 
 }  // namespace

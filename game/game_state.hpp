@@ -6,12 +6,20 @@
 // exactly as the play log stores and reads them back.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "platform/platform.hpp"
+
+// One table per reel (reels 1 to 3), each with the indices low to high.
+template <class T>
+platform::CheckedArray<platform::CheckedArray<T>> per_reel_tables(std::int32_t low,
+                                                                  std::int32_t high) {
+    platform::CheckedArray<platform::CheckedArray<T>> tables{1, 3};
+    for (int reel = 1; reel <= 3; ++reel) tables(reel).dimension(low, high);
+    return tables;
+}
 
 struct GameState {
     // Play settings and input.
@@ -58,13 +66,12 @@ struct GameState {
     platform::ImageHandle button3_off_picture = 0;
     platform::ImageHandle button3_on_picture = 0;
 
-    // Per reel, indexed 1 to 3 like the reels (element 0 unused): the 88 captured frames,
-    // sized 0 to 220,000 at start-up, and the symbol code of each of the 22 stops (0 to 22,
-    // where 22 repeats 0).
-    std::array<platform::CheckedArray<std::int32_t>, 4> reel_frame_bank;
-    std::array<platform::CheckedArray<std::int16_t>, 4> reel_stop_table{
-        platform::CheckedArray<std::int16_t>{0, 22}, platform::CheckedArray<std::int16_t>{0, 22},
-        platform::CheckedArray<std::int16_t>{0, 22}, platform::CheckedArray<std::int16_t>{0, 22}};
+    // Per reel, indexed 1 to 3 like the reels and checked like every other table: the 88
+    // captured frames, sized 0 to 220,000 at start-up, and the symbol code of each of the 22
+    // stops (0 to 22, where 22 repeats 0).
+    platform::CheckedArray<platform::CheckedArray<std::int32_t>> reel_frame_bank{1, 3};
+    platform::CheckedArray<platform::CheckedArray<std::int16_t>> reel_stop_table =
+        per_reel_tables<std::int16_t>(0, 22);
 };
 
 extern GameState game;

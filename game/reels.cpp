@@ -61,7 +61,7 @@ void draw_strip(int reel) {
         std::int16_t code = symbol_code(read_data_word());
         if (code == 0) continue;
         draw_image(symbol_picture(code), reel_column(reel), 32 * entry);
-        if (entry >= 1 && entry <= 22) game.reel_stop_table[reel](entry - 1) = code;
+        if (entry >= 1 && entry <= 22) game.reel_stop_table(reel)(entry - 1) = code;
     }
 }
 
@@ -70,7 +70,7 @@ void capture_frames() {
         for (int reel = 1; reel <= 3; ++reel) {
             int left = reel_column(reel);
             capture_block(left, 720 - 8 * frame, left + 31, 783 - 8 * frame,
-                          game.reel_frame_bank[reel], kFrameSlot * frame);
+                          game.reel_frame_bank(reel), kFrameSlot * frame);
         }
     }
 }
@@ -81,7 +81,7 @@ void build_reel_strips() {
     restore_data(reel_strip_data);
     for (int reel = 1; reel <= 3; ++reel) draw_strip(reel);
     for (int reel = 1; reel <= 3; ++reel) {
-        game.reel_stop_table[reel](22) = game.reel_stop_table[reel](0);
+        game.reel_stop_table(reel)(22) = game.reel_stop_table(reel)(0);
     }
     capture_frames();
 }
@@ -98,13 +98,13 @@ void snap_reel(int reel) {
 }
 
 void read_pay_line(int reel) {
-    game.reel_result(reel) = game.reel_stop_table[reel](22 - game.reel_position(reel) / 4);
+    game.reel_result(reel) = game.reel_stop_table(reel)(22 - game.reel_position(reel) / 4);
 }
 
 // A plain copy of the frame into the reel's window. Frame 88 is the empty slot at the end of
 // the bank and draws nothing; a position further out is refused by the bank's bounds check
 // (error 9), which then shows frame 0.
 void show_reel(int reel) {
-    put_block(game.reel_origin_x + 40 * (reel - 1), game.reel_origin_y, game.reel_frame_bank[reel],
+    put_block(game.reel_origin_x + 40 * (reel - 1), game.reel_origin_y, game.reel_frame_bank(reel),
               kFrameSlot * game.reel_position(reel));
 }

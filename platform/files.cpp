@@ -4,12 +4,24 @@
 // numbers are taken from its bytes. An output file is written to a temporary file beside
 // its target (".Log.txt.XXXXXX"); close_file syncs it, renames it over the target and syncs
 // the folder, so the target holds either its old or its new content, never a part.
+//
+// The writer holds an exclusive flock on its temporary file from its creation until it has
+// been renamed or removed, so a temporary file that no one holds locked was left by a killed
+// program and may be removed (remove_abandoned_rewrites), even while another copy of the game
+// writes in the same folder.
+//
+// A folder in which no new file can be made (a writable log in a folder that is not) gets
+// its rewrite in place: the bytes are kept until close_file, which then cuts the target,
+// writes them and syncs it.
 #include "files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -71,9 +83,10 @@ struct FileSlot {
     bool read_failed = false;  // a read failed: later reads leave their fields alone
     // Output
     int descriptor = -1;
-    std::string temporary_path;
+    std::string temporary_path;  // empty for a rewrite in place
     std::string target_path;
-    bool write_failed = false;  // a write failed: nothing more is written or committed
+    std::string in_place_bytes;  // a rewrite in place: what close_file writes
+    bool write_failed = false;   // a write failed: nothing more is written or committed
 };
 
 std::mutex files_mutex;
@@ -191,10 +204,79 @@ mode_t process_umask() {
     return mask;
 }
 
+// A temporary file of `target` is named ".<target's name>." and six letters or digits, the
+// characters mkostemp puts in place of the X's.
+constexpr std::string_view kTemporaryLetters = "XXXXXX";
+
+std::string base_name(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string temporary_prefix(const std::string& target) { return "." + base_name(target) + "."; }
+
 std::string temporary_pattern(const std::string& target) {
     auto slash = target.rfind('/');
-    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, base) + "." + target.substr(base) + ".XXXXXX";
+    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    return folder + temporary_prefix(target) + std::string(kTemporaryLetters);
+}
+
+bool is_temporary_name(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kTemporaryLetters.size() || !name.starts_with(prefix)) {
+        return false;
+    }
+    return std::all_of(
+        name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        });
+}
+
+// True while `path` still names the file open under `descriptor`.
+bool still_named(const std::string& path, int descriptor) {
+    struct stat named {};
+    struct stat opened {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(descriptor, &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+constexpr int kTemporaryAttempts = 8;
+
+// Creates and locks the temporary file for a rewrite of `target`; -1 with errno set when the
+// folder takes no new file. A starting copy of the game may remove the new file in the moment
+// before the lock is taken (it was not yet locked); the name no longer leads to it then, and
+// another one is made.
+int create_temporary(const std::string& target, std::string& path) {
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        path = temporary_pattern(target);
+        int descriptor = ::mkostemp(path.data(), O_CLOEXEC);
+        if (descriptor < 0) return -1;
+        while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (still_named(path, descriptor)) return descriptor;
+        ::close(descriptor);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// The new file gets the old one's owner and group, where this process may give them (root
+// may; an owner may give its own groups), and its mode; a file made new gets the mode of any
+// newly created file. What cannot be given is no failure of the save.
+void take_over_attributes(int descriptor, const struct stat* old) {
+    if (old == nullptr) {
+        ::fchmod(descriptor, 0666 & ~process_umask());
+        return;
+    }
+    if (::fchown(descriptor, old->st_uid, old->st_gid) != 0 &&
+        ::fchown(descriptor, static_cast<uid_t>(-1), old->st_gid) != 0) {
+        // kept as this process's own
+    }
+    ::fchmod(descriptor, old->st_mode & 07777);
+}
+
+// The folder refuses new files, though the target itself may still be writable.
+bool folder_takes_no_new_file(int error_number) {
+    return error_number == EACCES || error_number == EPERM || error_number == EROFS;
 }
 
 int open_output(FileSlot& slot, const std::string& name) {
@@ -202,11 +284,17 @@ int open_output(FileSlot& slot, const std::string& name) {
     struct stat status {};
     bool exists = ::stat(target.c_str(), &status) == 0;
     if (exists && !may_replace(target, status)) return kPermissionDenied;
-    std::string temporary = temporary_pattern(target);
-    int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) return kPermissionDenied;
-    // The new file gets the old one's mode, or the mode of any newly created file.
-    ::fchmod(descriptor, exists ? (status.st_mode & 07777) : (0666 & ~process_umask()));
+    std::string temporary;
+    int descriptor = create_temporary(target, temporary);
+    if (descriptor >= 0) {
+        take_over_attributes(descriptor, exists ? &status : nullptr);
+    } else if (folder_takes_no_new_file(errno)) {
+        temporary.clear();
+        descriptor = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (descriptor < 0) return kPermissionDenied;
+    } else {
+        return kPermissionDenied;
+    }
     slot.state = FileSlot::State::Output;
     slot.descriptor = descriptor;
     slot.temporary_path = std::move(temporary);
@@ -216,22 +304,38 @@ int open_output(FileSlot& slot, const std::string& name) {
 
 // ---- closing ----
 
+// The temporary file goes while it is still locked; a rewrite in place has written nothing.
 void discard_output(FileSlot& slot) {
+    if (!slot.temporary_path.empty()) ::unlink(slot.temporary_path.c_str());
     if (slot.descriptor >= 0) ::close(slot.descriptor);
     slot.descriptor = -1;
-    ::unlink(slot.temporary_path.c_str());
 }
 
-// Syncs, closes and renames the temporary file over the target. 0 or the error number.
-int commit_output(FileSlot& slot) {
+// Syncs, closes and renames the temporary file over the target. A copy of the descriptor
+// keeps the lock until the file has its new name. 0 or the error number.
+int commit_temporary(FileSlot& slot) {
     int descriptor = std::exchange(slot.descriptor, -1);
     bool written = sync_descriptor(descriptor);
+    int lock_keeper = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     written = close_descriptor(descriptor) && written;
-    if (!written || !rename_file(slot.temporary_path, slot.target_path)) {
-        ::unlink(slot.temporary_path.c_str());
-        return kPathFileAccessError;
-    }
+    bool renamed = written && rename_file(slot.temporary_path, slot.target_path);
+    if (!renamed) ::unlink(slot.temporary_path.c_str());
+    if (lock_keeper >= 0) ::close(lock_keeper);
+    if (!renamed) return kPathFileAccessError;
     return sync_folder(folder_of(slot.target_path)) ? 0 : kPathFileAccessError;
+}
+
+// Cuts the target, writes the kept bytes, syncs and closes it. 0 or the error number.
+int commit_in_place(FileSlot& slot) {
+    int descriptor = std::exchange(slot.descriptor, -1);
+    bool written = ::ftruncate(descriptor, 0) == 0 && write_all(descriptor, slot.in_place_bytes) &&
+                   sync_descriptor(descriptor);
+    written = close_descriptor(descriptor) && written;
+    return written ? 0 : kPathFileAccessError;
+}
+
+int commit_output(FileSlot& slot) {
+    return slot.temporary_path.empty() ? commit_in_place(slot) : commit_temporary(slot);
 }
 
 // Closes the file under a slot; 0 or the error number of a failed commit.
@@ -271,7 +375,9 @@ void write_to_file(int number, std::string_view bytes, std::source_location wher
     {
         std::lock_guard lock(files_mutex);
         FileSlot* slot = slot_for_use(number, FileSlot::State::Output, where);
-        if (slot != nullptr && !slot->write_failed && !write_all(slot->descriptor, bytes)) {
+        if (slot != nullptr && slot->temporary_path.empty()) {
+            slot->in_place_bytes.append(bytes);
+        } else if (slot != nullptr && !slot->write_failed && !write_all(slot->descriptor, bytes)) {
             slot->write_failed = true;
             raise_error(kPathFileAccessError, where);
         }
@@ -357,6 +463,28 @@ void close_file(int number, std::source_location where) {
         }
     }
     statement_boundary();
+}
+
+void remove_abandoned_rewrites(const std::string& name) {
+    std::string target = resolve_target(name);
+    std::string folder = folder_of(target);
+    std::string prefix = temporary_prefix(target);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!is_temporary_name(entry->d_name, prefix)) continue;
+        std::string path = folder + "/" + entry->d_name;
+        int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        struct stat status {};
+        // The lock is held until the file is gone, so no writer can take it up meanwhile.
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && still_named(path, descriptor)) {
+            ::unlink(path.c_str());
+        }
+        ::close(descriptor);
+    }
+    ::closedir(listing);
 }
 
 void close_all_files() {

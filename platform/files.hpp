@@ -3,6 +3,8 @@
 // Output files are written to a temporary file beside the target and take its place only
 // when close_file has written, flushed and synced everything: a file being rewritten is
 // never seen cut short, whatever stops the program (a kill, a closed window, a full disk).
+// Where the folder takes no new file but the target may be written, close_file rewrites the
+// target in place instead.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,10 @@ enum class FileMode { Input, Output };
 bool file_is_present(const std::string& name);
 
 // Opens a file under a number (1 to 255). Input: a missing file raises 53; Output: a file
-// that cannot be written (read-only, or its folder) raises 70. After a failed open the
-// first use of the number raises 52, later uses do nothing. An open number is closed first.
+// that cannot be written (read-only, or missing where no file can be made) raises 70. The
+// target keeps its mode, and its owner and group where this process may give them, whichever
+// way it is rewritten. After a failed open the first use of the number raises 52, later
+// uses do nothing. An open number is closed first.
 void open_file(const std::string& name, FileMode mode, int number,
                std::source_location where = std::source_location::current());
 
@@ -42,6 +46,11 @@ void input_number_from_file(int number, std::int32_t& field,
 // target; a failure there raises 75 and leaves the target as it was. After a failed write
 // (75 at the write) the rewrite is dropped without a second error.
 void close_file(int number, std::source_location where = std::source_location::current());
+
+// Removes the temporary files that rewrites of `name` left beside it when their program was
+// killed (".Log.txt.XXXXXX" for "Log.txt"); one that a running program is still writing is
+// kept. Called once at start, in the working folder.
+void remove_abandoned_rewrites(const std::string& name);
 
 // Closes every file at the end of the program. Output files not closed by the game are
 // discarded, so a rewrite cut off by the end leaves the old file whole.

@@ -128,25 +128,23 @@ NumberField decimal_value(const DecimalNumber& number, int width_bits) {
     return fit_signed(number.negative ? -magnitude : magnitude, width_bits);
 }
 
-// &H, &O or &B and its digits, after the '&'. The value is the field's bit pattern.
+// &H, &O or &B and its digits, after the '&'. The value is a plain non-negative number and
+// must fit the field's signed range like a decimal one: &HFFFF is "Overflow" in a 16-bit field.
 NumberField scan_radix(Cursor& in, int width_bits) {
     int base = in.take_either('H') ? 16 : in.take_either('O') ? 8 : in.take_either('B') ? 2 : 0;
     if (base == 0) return {0, 0};
-    const std::uint64_t limit = (std::uint64_t{1} << width_bits) - 1;
+    const std::uint64_t most = (std::uint64_t{1} << (width_bits - 1)) - 1;
     std::uint64_t value = 0;
-    bool too_wide = false;
+    bool too_large = false;
     for (int digit; (digit = digit_value(in.peek(), base)) >= 0; in.advance()) {
         value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-        if (value > limit) {
-            too_wide = true;
+        if (value > most) {
+            too_large = true;
             value = 0;  // keeps scanning the digits without overflowing
         }
     }
-    if (too_wide) return {kOverflow, 0};
-    std::int64_t pattern = static_cast<std::int64_t>(value);
-    if (pattern > static_cast<std::int64_t>(limit >> 1))
-        pattern -= static_cast<std::int64_t>(limit) + 1;
-    return {0, static_cast<std::int32_t>(pattern)};
+    if (too_large) return {kOverflow, 0};
+    return {0, static_cast<std::int32_t>(value)};
 }
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }

@@ -12,9 +12,10 @@
 //   - byte 1Ah ends the text;
 //   - the value is rounded half to even and must fit the field's signed width, else
 //     "Overflow"; so must the number's size (256 significant digits, 18 exponent digits).
-// &H / &O / &B values are bit patterns of the field's width: &HFFFF reads -1 in a 16-bit
-// field and 65535 in a 32-bit one; a value wider than the field is "Overflow". A sign is not
-// part of such a number ("-&H1" is a lone sign and reads 0).
+// &H / &O / &B values are plain numbers under the same range rule: &H7FFF reads 32767 in a
+// 16-bit field, &H8000 and &HFFFF are "Overflow" there and read 32768 and 65535 in a 32-bit
+// one. A sign is not part of such a number ("-&H1" is a lone sign and reads 0), so these
+// notations give no negative values.
 #pragma once
 
 #include <cstddef>

@@ -195,6 +195,7 @@ Result run(GameMain game_main, const Options& options) {
     FolderChange folder(options.folder);
     if (!folder.ok()) return result;
     reset_platform_state();
+    remove_abandoned_rewrites("Log.txt");  // what a killed earlier run left, as a real start
     HeadlessBackend headless(options, result);
     install_backend(&headless);
     active = &headless;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "../events.hpp"
+#include "../files.hpp"
 #include "../image.hpp"
 #include "../runtime_core.hpp"
 #include "../sound.hpp"
@@ -141,6 +142,7 @@ int run_platform(GameMain game_main, int argc, char** argv) {
     using namespace real;
     start_sound_engine(SoundOutput::Device);
     move_to_executable_folder();
+    remove_abandoned_rewrites("Log.txt");
     install_backend(&real::backend());
     reset_runtime();
     install_runtime_poll();

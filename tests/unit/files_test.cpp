@@ -2,16 +2,23 @@
 // error sequences and what a rewrite leaves behind when it fails or is cut off.
 #include "platform/files.hpp"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +50,7 @@ class Files : public testing::Test {
         platform::close_all_files();
         platform::files_fault::clear();
         platform::take_pending_errors();
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(folder_);
     }
 
@@ -259,6 +267,20 @@ TEST_F(Files, RewriteKeepsTheTargetsMode) {
     EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
+TEST_F(Files, RewriteKeepsTheTargetsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give the file to another user";
+    write_raw(log_, kOldLog);
+    ASSERT_EQ(chown(log_.c_str(), 65534, 65534), 0);
+    chmod(log_.c_str(), 0640);
+    save_line(log_, {1});
+    struct stat status {};
+    ASSERT_EQ(stat(log_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_raw(log_), " 1 \r\n");
+}
+
 TEST_F(Files, RewriteThroughALinkReplacesTheFileItNames) {
     write_raw(log_, kOldLog);
     fs::create_symlink(log_, folder_ / "Link.txt");
@@ -319,6 +341,168 @@ TEST_F(Files, FailedWriteRaises75OnceAndKeepsTheOldFile) {
     platform::close_file(1);
     EXPECT_EQ(pending_codes(), std::vector<int>{75});
     EXPECT_EQ(read_raw(log_), kOldLog);
+    EXPECT_EQ(folder_listing(), std::vector<std::string>{"Log.txt"});
+}
+
+// ---- a folder that takes no new file, as an ordinary user sees it ----
+
+// The folder is root's and 755 (as root; an ordinary user's own folder is made 555 instead),
+// Log.txt is the user's and 666: the user may write the log but make no file beside it.
+// The saves run in a child process, which drops to user and group 65534 when the suite runs
+// as root; its error codes come back through a pipe.
+class LockedFolder : public Files {
+   protected:
+    static constexpr uid_t kNobody = 65534;
+
+    void SetUp() override {
+        Files::SetUp();
+        write_raw(log_, kOldLog);
+        chmod(log_.c_str(), 0666);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(log_.c_str(), kNobody, kNobody), 0);
+            chmod(folder_.c_str(), 0755);
+        } else {
+            chmod(folder_.c_str(), 0555);
+        }
+    }
+
+    // The codes raised by `saves` in the child, or a reason why it could not run.
+    struct Outcome {
+        std::vector<int> codes;
+        std::string not_run;
+    };
+    Outcome as_ordinary_user(const std::function<void()>& saves) {
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) return {{}, "no pipe"};
+        pid_t child = fork();
+        if (child < 0) return {{}, "no fork"};
+        if (child == 0) {
+            close(pipe_ends[0]);
+            std::string report = "ran";
+            if (geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+                report = "cannot become user 65534";
+            } else if (access(log_.c_str(), R_OK) != 0) {
+                report = "the test folder is out of user 65534's reach";
+            } else {
+                saves();
+                for (const auto& error : platform::take_pending_errors())
+                    report += " " + std::to_string(error.code);
+            }
+            ssize_t ignored = write(pipe_ends[1], report.data(), report.size());
+            (void)ignored;
+            _exit(0);
+        }
+        close(pipe_ends[1]);
+        std::string report;
+        char buffer[256];
+        for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, static_cast<std::size_t>(got));
+        close(pipe_ends[0]);
+        waitpid(child, nullptr, 0);
+        if (report.empty()) {
+            ADD_FAILURE() << "the child ended without a report";
+            return {{-1}, ""};
+        }
+        std::istringstream words(report);
+        std::string first;
+        words >> first;
+        if (first != "ran") return {{}, report};
+        Outcome outcome;
+        for (int code; words >> code;) outcome.codes.push_back(code);
+        return outcome;
+    }
+
+    void expect_owner_and_mode(uid_t owner, mode_t mode) {
+        struct stat status {};
+        ASSERT_EQ(stat(log_.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, owner);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+    }
+    uid_t log_owner() const { return geteuid() == 0 ? kNobody : geteuid(); }
+};
+
+TEST_F(LockedFolder, WritableLogIsRewrittenInPlace) {
+    Outcome outcome = as_ordinary_user([this] {
+        save_line(log_, {812, 530, 0, 84, 0, 44, -216, 975});
+        save_line(log_, {1, 2});  // a second save cuts the first one's longer line
+    });
+    if (!outcome.not_run.empty()) GTEST_SKIP() << outcome.not_run;
+    EXPECT_TRUE(outcome.codes.empty()) << testing::PrintToString(outcome.codes);
+    EXPECT_EQ(read_raw(log_), " 1  2 \r\n");
+    EXPECT_EQ(folder_listing(), std::vector<std::string>{"Log.txt"});
+    expect_owner_and_mode(log_owner(), 0666);
+}
+
+TEST_F(LockedFolder, ReadOnlyLogRaises70AndStaysAsItIs) {
+    chmod(log_.c_str(), 0444);
+    Outcome outcome = as_ordinary_user([this] { save_line(log_, {5}); });
+    if (!outcome.not_run.empty()) GTEST_SKIP() << outcome.not_run;
+    EXPECT_EQ(outcome.codes, (std::vector<int>{70, 52}));
+    EXPECT_EQ(read_raw(log_), kOldLog);
+    EXPECT_EQ(folder_listing(), std::vector<std::string>{"Log.txt"});
+}
+
+// In place there is no old content to fall back on: a failed write, sync or close is 75.
+TEST_F(LockedFolder, FailedStepsInPlaceRaise75) {
+    for (Step step : {Step::Write, Step::Sync, Step::Close}) {
+        Outcome outcome = as_ordinary_user([this, step] {
+            platform::files_fault::fail_next(step, EIO);
+            save_line(log_, {5});
+        });
+        if (!outcome.not_run.empty()) GTEST_SKIP() << outcome.not_run;
+        EXPECT_EQ(outcome.codes, std::vector<int>{75}) << static_cast<int>(step);
+    }
+}
+
+TEST_F(LockedFolder, EndOfProgramBeforeTheCloseLeavesTheLogWhole) {
+    Outcome outcome = as_ordinary_user([this] {
+        platform::open_file(log_, FileMode::Output, 1);
+        platform::print_to_file(1, 99);
+        platform::close_all_files();
+    });
+    if (!outcome.not_run.empty()) GTEST_SKIP() << outcome.not_run;
+    EXPECT_TRUE(outcome.codes.empty());
+    EXPECT_EQ(read_raw(log_), kOldLog);
+}
+
+// ---- temporary files left by a killed program ----
+
+TEST_F(Files, AbandonedRewritesAreRemovedAndNothingElse) {
+    write_raw(log_, kOldLog);
+    const std::vector<std::string> kept = {
+        ".Log.txt.bak",    "Log.txt.Ab12Cd",    ".Log.txt.Ab12C",  ".Log.txt.Ab12Cde",
+        ".Log.txt.Ab-2Cd", ".Other.txt.Ab12Cd", ".Log.txt.Held01", "Log.txt"};
+    for (const std::string& name : kept) write_raw((folder_ / name).string(), "x");
+    fs::create_directory(folder_ / ".Log.txt.Dir123");
+    write_raw((folder_ / ".Log.txt.Ab12Cd").string(), " 1 ");
+    write_raw((folder_ / ".Log.txt.000000").string(), "");
+    // One still being written by another program: it holds the lock.
+    int held = open((folder_ / ".Log.txt.Held01").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    platform::remove_abandoned_rewrites(log_);
+    close(held);
+    std::vector<std::string> expected = kept;
+    expected.push_back(".Log.txt.Dir123");
+    std::vector<std::string> listing = folder_listing();
+    std::sort(expected.begin(), expected.end());
+    std::sort(listing.begin(), listing.end());
+    EXPECT_EQ(listing, expected);
+}
+
+// A rewrite under way in this program holds its temporary file locked as well.
+TEST_F(Files, RewriteUnderWayIsNotAbandoned) {
+    write_raw(log_, kOldLog);
+    platform::open_file(log_, FileMode::Output, 1);
+    platform::print_to_file(1, 7);
+    platform::remove_abandoned_rewrites(log_);
+    EXPECT_EQ(folder_listing().size(), 2u);
+    platform::close_file(1);
+    EXPECT_TRUE(pending_codes().empty());
+    EXPECT_EQ(read_raw(log_), " 7 ");
+    platform::remove_abandoned_rewrites(log_);
     EXPECT_EQ(folder_listing(), std::vector<std::string>{"Log.txt"});
 }
 

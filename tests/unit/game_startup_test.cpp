@@ -1,6 +1,9 @@
 // game_startup_test.cpp -- the whole game's start on the headless backend: the first run,
 // a given log, the cabinet's pixels, damaged logs, missing pictures and the seconds played.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -168,13 +171,30 @@ TEST(GameStartup, StopTablesAndStripData) {
     run_game(options_for(folder, 0.2));
     const std::int16_t reel1[23] = {4, 1, 4, 2, 3, 1, 2, 4, 3, 2, 4, 1,
                                     5, 3, 4, 2, 1, 4, 3, 4, 1, 5, 4};
-    for (int i = 0; i <= 22; ++i) EXPECT_EQ(game.reel_stop_table[1](i), reel1[i]) << i;
+    for (int i = 0; i <= 22; ++i) EXPECT_EQ(game.reel_stop_table(1)(i), reel1[i]) << i;
     for (int reel = 1; reel <= 3; ++reel) {
-        EXPECT_EQ(game.reel_stop_table[reel](22), game.reel_stop_table[reel](0));
-        EXPECT_EQ(game.reel_stop_table[reel](0), 4);
-        EXPECT_EQ(game.reel_stop_table[reel](21), 5);
+        EXPECT_EQ(game.reel_stop_table(reel)(22), game.reel_stop_table(reel)(0));
+        EXPECT_EQ(game.reel_stop_table(reel)(0), 4);
+        EXPECT_EQ(game.reel_stop_table(reel)(21), 5);
     }
     EXPECT_EQ(std::string(reel_strip_data).size(), 446u);
+}
+
+// The per-reel tables are checked like the others: a reel outside 1 to 3 raises 9 at each of
+// the position, the stop table and the result, and reel 1's tables stand in for it.
+TEST(GameStartup, ReelOutsideOneToThreeIsOutOfRange) {
+    GameFolder folder;
+    folder.write_log(log_line({0, 0, 0, 8, 0, 0, 0, 0}));
+    run_game(options_for(folder, 0.2));
+    const std::int16_t reel1_at_8 = game.reel_stop_table(1)(20);
+    for (int reel : {0, 4}) {
+        game.reel_result(1) = 0;
+        read_pay_line(reel);
+        std::vector<int> codes;
+        for (const auto& error : platform::take_pending_errors()) codes.push_back(error.code);
+        EXPECT_EQ(codes, std::vector<int>(3, platform::kSubscriptOutOfRange)) << "reel " << reel;
+        EXPECT_EQ(game.reel_result(1), reel1_at_8) << "reel " << reel;
+    }
 }
 
 struct ReelCase {
@@ -356,7 +376,7 @@ TEST(GameStartup, MissingSymbolPictureLeavesItsEntriesBlack) {
     Result result = run_game(options);
     EXPECT_EQ(count_errors(result, platform::kInvalidHandle), 18) << "one per bar entry";
     EXPECT_EQ(result.errors.size(), 18u) << "a missing theme is silent";
-    EXPECT_EQ(game.reel_stop_table[1](1), 1) << "the bar code is still stored";
+    EXPECT_EQ(game.reel_stop_table(1)(1), 1) << "the bar code is still stored";
     ASSERT_TRUE(grab.taken());
     for (int reel = 1; reel <= 3; ++reel)
         EXPECT_EQ(grab.rgb(94 + 40 * (reel - 1) + 16, 291), 0u) << "bar stop stays black";
@@ -399,6 +419,28 @@ TEST(GameStartup, ReadOnlyLogIsKeptAndTheGameGoesOn) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(folder.path)) files += entry.exists();
     EXPECT_EQ(files, static_cast<int>(asset_files().size()) + 1) << "no temporary file left";
+}
+
+// A rewrite of the log cut off by a kill leaves its temporary file; the next start removes
+// it, but not one that another running copy holds locked, nor other files of similar names.
+TEST(GameStartup, StartRemovesTheRewritesAKilledRunLeft) {
+    GameFolder folder;
+    const std::string line = log_line({0, 0, 0, 0, 0, 0, 10, 100});
+    folder.write_log(line);
+    for (const char* name :
+         {".Log.txt.k1Ll3d", ".Log.txt.Live01", ".Log.txt.bak", "Log.txt.k1Ll3d"})
+        std::ofstream(folder.path / name) << line;
+    int live = open((folder.path / ".Log.txt.Live01").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    Result result = run_game(options_for(folder, 0.5));
+    close(live);
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_FALSE(fs::exists(folder.path / ".Log.txt.k1Ll3d"));
+    EXPECT_TRUE(fs::exists(folder.path / ".Log.txt.Live01"));
+    EXPECT_TRUE(fs::exists(folder.path / ".Log.txt.bak"));
+    EXPECT_TRUE(fs::exists(folder.path / "Log.txt.k1Ll3d"));
+    EXPECT_EQ(folder.read_log(), line);
 }
 
 TEST(GameStartup, ClosingTheWindowSavesNothing) {

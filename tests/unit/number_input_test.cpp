@@ -86,16 +86,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FieldCase{"&HFF", 16, value(255)}, FieldCase{"&hfF", 16, value(255)},
                     FieldCase{"&O17", 16, value(15)}, FieldCase{"&o17", 16, value(15)},
                     FieldCase{"&B101", 16, value(5)}, FieldCase{"&b101", 16, value(5)},
-                    FieldCase{"&B102", 16, value(2)}, FieldCase{"&O78", 16, value(7)},
-                    FieldCase{"&H7FFF", 16, value(32767)}, FieldCase{"&H8000", 16, value(-32768)},
-                    FieldCase{"&HFFFF", 16, value(-1)}, FieldCase{"&H0000FFFF", 16, value(-1)},
-                    FieldCase{"&o177777", 16, value(-1)},
-                    FieldCase{"&B1111111111111111", 16, value(-1)},
-                    FieldCase{"&H10000", 16, kOverflow}, FieldCase{"&HFFFF", 32, value(65535)},
-                    FieldCase{"&H7FFFFFFF", 32, value(INT32_MAX)},
-                    FieldCase{"&H80000000", 32, value(INT32_MIN)},
-                    FieldCase{"&HFFFFFFFF", 32, value(-1)}, FieldCase{"&H100000000", 32, kOverflow},
-                    FieldCase{"&HFFFFFFFFFFFFFFFFFFFF", 32, kOverflow}));
+                    FieldCase{"&B102", 16, value(2)}, FieldCase{"&O78", 16, value(7)}));
+
+// Hexadecimal, octal and binary numbers have no sign: the field's signed range cuts them off
+// at its largest value, as it does a decimal one.
+INSTANTIATE_TEST_SUITE_P(
+    RadixRangeOfTheWidth, ReadOneField,
+    testing::Values(
+        FieldCase{"&H7FFF", 16, value(32767)}, FieldCase{"&H00007FFF", 16, value(32767)},
+        FieldCase{"&H8000", 16, kOverflow}, FieldCase{"&HFFFF", 16, kOverflow},
+        FieldCase{"&H10000", 16, kOverflow}, FieldCase{"&O77777", 16, value(32767)},
+        FieldCase{"&O100000", 16, kOverflow}, FieldCase{"&o177777", 16, kOverflow},
+        FieldCase{"&B" + std::string(15, '1'), 16, value(32767)},
+        FieldCase{"&B1" + std::string(15, '0'), 16, kOverflow},
+        FieldCase{"&B" + std::string(16, '1'), 16, kOverflow},
+        FieldCase{"&H8000", 32, value(32768)}, FieldCase{"&HFFFF", 32, value(65535)},
+        FieldCase{"&H7FFFFFFF", 32, value(INT32_MAX)}, FieldCase{"&H80000000", 32, kOverflow},
+        FieldCase{"&HFFFFFFFF", 32, kOverflow}, FieldCase{"&H100000000", 32, kOverflow},
+        FieldCase{"&HFFFFFFFFFFFFFFFFFFFF", 32, kOverflow},
+        FieldCase{"&O17777777777", 32, value(INT32_MAX)}, FieldCase{"&O20000000000", 32, kOverflow},
+        FieldCase{"&B" + std::string(31, '1'), 32, value(INT32_MAX)},
+        FieldCase{"&B1" + std::string(31, '0'), 32, kOverflow}));
 
 INSTANTIATE_TEST_SUITE_P(
     RangeOfTheWidth, ReadOneField,
@@ -182,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{" 1  2  0  4  8  12  100 \r\n", kLogWidths,
                              values({1, 2, 0, 4, 8, 12, 100}, {kPastEnd})},
                     TextCase{" 1  2  0  4  8  12  40000  975 \r\n", kLogWidths,
+                             values({1, 2, 0, 4, 8, 12}, {kOverflow})},
+                    TextCase{" 1  2  0  4  8  12  &HFFFF  975 \r\n", kLogWidths,
                              values({1, 2, 0, 4, 8, 12}, {kOverflow})},
                     TextCase{"", kLogWidths, {kPastEnd}},
                     TextCase{" 9  9  0  2.5  3.5  12abc  x  7 \r\n", kLogWidths,
