@@ -48,7 +48,6 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 install=(apt-get install -y -q --no-install-recommends "${missing[@]}")
-echo "install-deps: installing ${missing[*]}"
 
 # Debian's sudo resets the environment, so the setting that keeps apt-get from asking
 # questions goes on sudo's command line.
@@ -63,5 +62,6 @@ else
   echo "  apt-get update && ${install[*]}" >&2
   exit 1
 fi
+echo "install-deps: installing ${missing[*]}"
 "${run[@]}" apt-get update -q
 "${run[@]}" "${install[@]}"
