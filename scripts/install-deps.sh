@@ -19,8 +19,8 @@ game=(
   libsdl2-dev libstb-dev libvorbis-dev
   unifont
 )
-# An X server without a screen and the tools that drive it, look at windows and take
-# screenshots.
+# An X server without a screen, xdotool that drives it and the X tools that look at its
+# windows (xdpyinfo, xprop, xwininfo).
 x_tools=(xvfb xdotool x11-utils)
 # GoogleTest, and the screenshot tools of the window tests (xwd, convert).
 test=(googletest libgtest-dev libgmock-dev "${x_tools[@]}" x11-apps imagemagick)
