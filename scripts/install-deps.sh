@@ -1,16 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the game need.
-# Only what is missing is installed; a machine that has everything is left alone.
+# Installs the Debian packages one group of tasks needs:
+#
+#   install-deps.sh game    building and playing the game (what `make run` needs)
+#   install-deps.sh test    the game's packages and the tests' (`make test`)
+#   install-deps.sh bench   the game's packages and the benchmarks' (`make bench`)
+#
+# Only what is missing is installed; a machine that has everything is left alone. As root
+# the script runs apt-get itself, otherwise through sudo; with neither it names the missing
+# packages and the command that installs them, and fails.
 set -euo pipefail
 
-packages=(
+# The compiler, the build tools, the window (freeglut, OpenGL, Xlib), the sound (SDL2), the
+# picture and sound decoders (stb), the encoder the asset maker writes the theme with
+# (libvorbis) and the font the game's text is converted from (unifont).
+game=(
   g++ cmake make pkg-config
-  freeglut3-dev libgl-dev libx11-dev
+  libglut-dev libgl-dev libx11-dev
   libsdl2-dev libstb-dev libvorbis-dev
   unifont
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps x11-utils imagemagick
 )
+# An X server without a screen, xdotool that drives it and the X tools that look at its
+# windows (xdpyinfo, xprop, xwininfo).
+x_tools=(xvfb xdotool x11-utils)
+# GoogleTest, and the screenshot tools of the window tests (xwd, convert).
+test=(googletest libgtest-dev libgmock-dev "${x_tools[@]}" x11-apps imagemagick)
+# The key presses an X benchmark sends through the XTest extension.
+bench=("${x_tools[@]}" libxtst-dev)
+
+group=${1:-}
+case "$group" in
+  game) packages=("${game[@]}") ;;
+  test) packages=("${game[@]}" "${test[@]}") ;;
+  bench) packages=("${game[@]}" "${bench[@]}") ;;
+  *)
+    echo "usage: $0 game|test|bench" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,12 +47,21 @@ done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "install-deps: installing ${missing[*]}"
+install=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+
+# Debian's sudo resets the environment, so the setting that keeps apt-get from asking
+# questions goes on sudo's command line.
 if [ "$(id -u)" -eq 0 ]; then
-  run=()
+  run=(env DEBIAN_FRONTEND=noninteractive)
+elif command -v sudo >/dev/null && { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
+  run=(sudo DEBIAN_FRONTEND=noninteractive)
 else
-  run=(sudo)
+  echo "install-deps: not root and no usable sudo; these packages are missing:" >&2
+  echo "  ${missing[*]}" >&2
+  echo "install-deps: install them as root with:" >&2
+  echo "  apt-get update && ${install[*]}" >&2
+  exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
+echo "install-deps: installing ${missing[*]}"
 "${run[@]}" apt-get update -q
-"${run[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${run[@]}" "${install[@]}"

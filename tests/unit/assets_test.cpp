@@ -118,6 +118,33 @@ TEST(Assets, LitButtonsAreClearlyBrighterThanUnlitOnes) {
     }
 }
 
+// The relative luminance of a pixel (sRGB), and the contrast of two luminances (1 to 21).
+double luminance(const unsigned char* px) {
+    double sum = 0;
+    const double weight[] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+        double c = px[i] / 255.0;
+        sum += weight[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The small "COIN(S)" word under the digit (rows 37 to 43) must stand out from the unlit cap
+// just below it as plainly as printed text does, not only in the lit picture.
+TEST(Assets, UnlitButtonLabelsStandOutFromTheCap) {
+    for (const char* n : {"1", "2", "3"}) {
+        Picture p = load(std::string("Button") + n + "Off.png");
+        ASSERT_FALSE(p.rgba.empty()) << "button " << n;
+        double cap = luminance(p.at(33, 48));
+        double best = 1;
+        for (int y = 37; y <= 43; ++y)
+            for (int x = 10; x < 56; ++x)
+                best = std::max(best, contrast(luminance(p.at(x, y)), cap));
+        EXPECT_GE(best, 4.5) << "button " << n;
+    }
+}
+
 TEST(Assets, SymbolsDifferFromEachOther) {
     const char* files[] = {"bar.png", "bell.png", "plum.png", "orange.png", "cherry.png"};
     for (int a = 0; a < 5; ++a)

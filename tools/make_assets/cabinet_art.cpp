@@ -74,10 +74,36 @@ void paint_screw(Canvas& canvas, Vec c) {
     canvas.fill(segment(c + Vec{-1.4f, 1.4f}, c + Vec{1.4f, -1.4f}, 0.6f), rgb(80, 50, 10));
 }
 
+// A brass plate beside the wallet panel that tells a new player where coins come from: a
+// click on the wallet gives one, the C key a hundred. Pixel lettering, dark on light, so it
+// reads at the window's size.
+void paint_coin_plate(Canvas& canvas, float top) {
+    Shape plate = rounded_box({2, top}, {48, top + 67}, 3);
+    canvas.fill(grow(plate, 1), rgb(20, 6, 2, 0.8f));
+    canvas.fill(
+        plate,
+        linear({0, top}, {0, top + 67},
+               {{0, rgb(255, 236, 170)}, {0.5f, rgb(226, 184, 96)}, {1, rgb(190, 140, 60)}}));
+    canvas.fill(outline(plate, 1), rgb(110, 70, 20));
+    const Color ink = rgb(45, 20, 5);
+    const char* lines[] = {"CLICK", "WALLET", "+1 COIN", "", "KEY C", "+100", "COINS"};
+    float y = top + 4;
+    for (const char* line : lines) {
+        if (*line) {
+            bitmap_text(canvas, line, 25 - (bitmap_width(line) + 1) / 2, int(y), ink);
+            y += 9;
+        } else {
+            canvas.fill(segment({8, y + 1}, {42, y + 1}, 1), with_alpha(ink, 0.6f));
+            y += 5;
+        }
+    }
+}
+
 }  // namespace
 
-// One side of the cabinet: mahogany between chrome trims, with a channel of chase lights.
-// The picture is symmetric, so the same file serves the left and the right side.
+// One side of the cabinet: mahogany between chrome trims, with a channel of chase lights and,
+// at the wallet panel's height, the plate that says how to get coins. The picture serves the
+// left and the right side; the wallet panel covers only the right side's first column.
 Canvas plank_picture() {
     Canvas canvas(50, 400);
     paint_wood(canvas, 0, 50);
@@ -90,8 +116,8 @@ Canvas plank_picture() {
                 linear({16, 0}, {34, 0}, {{0, rgb(40, 12, 4)}, {1, rgb(200, 110, 60)}}));
     const Color glows[] = {rgb(255, 185, 40), rgb(255, 80, 45)};
     for (int i = 0; i < 16; ++i) paint_bulb(canvas, {25, 12.5f + 25.0f * float(i)}, glows[i % 2]);
-    for (float y : {10.0f, 390.0f})
-        for (float x : {10.5f, 39.5f}) paint_screw(canvas, {x, y});
+    for (float x : {10.5f, 39.5f}) paint_screw(canvas, {x, 10});
+    paint_coin_plate(canvas, 326);
     return canvas;
 }
 
@@ -152,8 +178,16 @@ Canvas button_picture(int coins, bool lit) {
     canvas.fill(label, ink);
     std::string word = coins == 1 ? "COIN" : "COINS";
     int x = 33 - bitmap_width(word) / 2;
-    bitmap_text(canvas, word, x, 38, lit ? shade(base, 0.35f) : rgb(20, 10, 5));
-    bitmap_text(canvas, word, x, 37, lit ? rgb(255, 255, 240) : shade(base, 0.8f));
+    if (lit) {
+        bitmap_text(canvas, word, x, 38, shade(base, 0.35f));
+        bitmap_text(canvas, word, x, 37, rgb(255, 255, 240));
+    } else {
+        // On the dim cap a label in the cap's own colour drowns: pale ink in a dark rim.
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy) bitmap_text(canvas, word, x + dx, 37 + dy, rgb(15, 8, 4));
+        bitmap_text(canvas, word, x, 37, mix(base, rgb(255, 250, 235), 0.7f));
+    }
     return canvas;
 }
 
