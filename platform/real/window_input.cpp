@@ -1,8 +1,8 @@
 // window_input.cpp -- keys and the mouse from freeglut into the key queue and mouse state.
 //
-// While the dialog is open, keys are its own (but Alt+Enter); the mouse state follows the
-// buttons all the same. freeglut does not report Pause on
-// X11, so the main thread reads it from the X keymap at each of its turns.
+// While the dialog is open, keys are its own (but Alt+Enter), and the mouse state follows
+// the buttons all the same. freeglut does not report Pause on X11, so the main thread reads
+// it from the X keymap at each of its turns.
 #include <GL/freeglut.h>
 #include <X11/keysym.h>
 
