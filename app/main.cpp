@@ -2,4 +2,7 @@
 #include "game/game.hpp"
 #include "platform/runtime.hpp"
 
-int main(int argc, char** argv) { return platform::run_platform(game_main, argc, argv); }
+int main(int argc, char** argv) {
+    return platform::run_platform(game_main, {kGameTitle, "slot-machine", "SlotMachine"}, argc,
+                                  argv);
+}

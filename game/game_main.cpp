@@ -49,7 +49,7 @@ void game_main() {
     game = GameState{};
 
     set_window_icon();  // also waits until the window exists
-    set_window_title("Vantor 9062 Slot Machine");
+    set_window_title(kGameTitle);
     set_play_settings();
     dimension_frame_banks();
     seed_random(seconds_since_midnight());

@@ -147,13 +147,17 @@ void dialog_key(unsigned char key) {
     if (key == 'n' || key == 'N' || key == 27) answer_dialog(last);
 }
 
-// A click on the dialog, mapped to screen pixels as the game's mouse is. The pointer stands
-// there anyway; the press itself is the dialog's and never reaches the game.
-void dialog_click(int x, int y) {
+// A click on the dialog, mapped to screen pixels as the game's mouse is (the pointer stands
+// there anyway). True when it lands on a button and so answers the dialog.
+bool dialog_click(int x, int y) {
     mouse_move_event(x, y);
     MouseReading at = take_mouse_reading();
     for (std::size_t i = 0; i < dialog_buttons.size(); ++i)
-        if (dialog_buttons[i].contains(at.x, at.y)) return answer_dialog(int(i));
+        if (dialog_buttons[i].contains(at.x, at.y)) {
+            answer_dialog(int(i));
+            return true;
+        }
+    return false;
 }
 
 void wake_dialog() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../backend.hpp"
+#include "../runtime.hpp"
 
 namespace platform::real {
 
@@ -24,9 +25,9 @@ void use_fine_timer_slack();
 Backend& backend();
 
 // ---- The window (main thread) ----
-// Opens the 640 × 400 window; false (after a message on stderr) without a display or a
-// fitting visual.
-bool open_window(int* argc, char** argv);
+// Opens the 640 × 400 window with its title and class; false (after a message on stderr)
+// without a display or a fitting visual.
+bool open_window(const WindowNames& names, int* argc, char** argv);
 // Runs freeglut's loop until the window is closed or leave_window_loop is called.
 void run_window_loop();
 

@@ -138,7 +138,7 @@ Backend& backend() { return real_backend; }
 
 namespace platform {
 
-int run_platform(GameMain game_main, int argc, char** argv) {
+int run_platform(GameMain game_main, const WindowNames& names, int argc, char** argv) {
     using namespace real;
     start_sound_engine(SoundOutput::Device);
     move_to_executable_folder();
@@ -152,7 +152,7 @@ int run_platform(GameMain game_main, int argc, char** argv) {
     std::thread timer(timer_thread);
     std::thread housekeeping(housekeeping_thread, std::ref(timer));
 
-    bool opened = open_window(&argc, argv);
+    bool opened = open_window(names, &argc, argv);
     if (opened) {
         run_window_loop();
     } else {

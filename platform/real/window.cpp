@@ -9,7 +9,9 @@
 // game screen is selected centres the 300 × 400 window, not the 1600 × 900 set-up size.
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,8 @@ MainState main_state;
 
 namespace {
 
-constexpr int kTurnMs = 4;  // the main thread's turn for queued operations
+constexpr int kTurnMs = 4;          // the main thread's turn for queued operations
+constexpr double kLetGoWait = 0.5;  // for a window manager to let a withdrawn window go
 
 // ---- Shared with other threads ----
 
@@ -81,17 +84,97 @@ void apply_centre() {
     glutPositionWindow((desktop_w - m.window_w) / 2, (desktop_h - m.window_h) / 2);
 }
 
+// A property of 32-bit values (atoms, windows, states) of the given type; empty when the
+// window has none.
+std::vector<unsigned long> property_values(Display* display, Window window, const char* name,
+                                           Atom type) {
+    std::vector<unsigned long> values;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type,
+                           &actual, &format, &count, &left, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            auto* longs = reinterpret_cast<unsigned long*>(data);  // format 32 comes as longs
+            values.assign(longs, longs + count);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+// Whether a window manager runs that takes _NET_WM_STATE_FULLSCREEN: its check window is
+// named on the root and _NET_SUPPORTED lists the state.
+bool manager_has_full_screen(Display* display) {
+    Window root = DefaultRootWindow(display);
+    if (property_values(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) return false;
+    Atom wanted = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    std::vector<unsigned long> supported =
+        property_values(display, root, "_NET_SUPPORTED", XA_ATOM);
+    return std::find(supported.begin(), supported.end(), wanted) != supported.end();
+}
+
+// The window's top-left corner on the root window.
+Rect position_on_root(Display* display, Window window) {
+    Rect at;
+    Window child = 0;
+    if (display != nullptr && window != 0)
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &at.x, &at.y,
+                              &child);
+    return at;
+}
+
+// Whether a window manager has the window: it puts WM_STATE on the windows it manages, and
+// sets it to WithdrawnState (0) or takes it off when it lets one go.
+bool managed_now(Display* display, Window window) {
+    std::vector<unsigned long> state =
+        property_values(display, window, "WM_STATE", XInternAtom(display, "WM_STATE", False));
+    return !state.empty() && state[0] != 0;
+}
+
+// freeglut gives the window no class, and maps it as it creates it. A window manager reads
+// the class when it takes a window on, so the window is withdrawn first (and the manager
+// given a moment to let it go), then mapped again with its class.
+void set_class(const WindowNames& names) {
+    MainState& m = main_state;
+    if (m.display == nullptr || m.xwindow == 0) return;
+    XWithdrawWindow(m.display, m.xwindow, DefaultScreen(m.display));
+    std::string instance = names.instance, class_name = names.class_name;
+    XClassHint hint{instance.data(), class_name.data()};
+    XSetClassHint(m.display, m.xwindow, &hint);
+    double until = monotonic_now() + kLetGoWait;
+    while (managed_now(m.display, m.xwindow) && monotonic_now() < until)
+        sleep_roughly_until(monotonic_now() + 0.005);
+    XMapWindow(m.display, m.xwindow);
+    XFlush(m.display);
+}
+
 }  // namespace
 
 // ---- Main thread ----
 
+// Full screen through the window manager where it offers _NET_WM_STATE_FULLSCREEN. Without
+// one, freeglut's own fallback moves the window to minus its position within its parent
+// (meant to undo a frame's offset; with no manager the parent is the root, so that is minus
+// where it stood) and gives back only the size, leaving most of the picture off the screen.
+// The window is then placed over the screen from (0, 0) by hand, and put back where it stood.
 void toggle_full_screen() {
     MainState& m = main_state;
     m.full_screen = !m.full_screen;
     if (m.full_screen) {
-        glutFullScreen();
+        m.full_screen_by_hand = m.display == nullptr || !manager_has_full_screen(m.display);
+        if (!m.full_screen_by_hand) return glutFullScreen();
+        m.placed_before = position_on_root(m.display, m.xwindow);
+        glutPositionWindow(0, 0);
+        glutReshapeWindow(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
     } else {
-        glutLeaveFullScreen();
+        if (m.full_screen_by_hand) {
+            glutPositionWindow(m.placed_before.x, m.placed_before.y);
+        } else {
+            glutLeaveFullScreen();
+        }
         glutReshapeWindow(m.screen_w, m.screen_h);
     }
 }
@@ -104,7 +187,7 @@ void on_close() {
     wake_dialog();
 }
 
-bool open_window(int* argc, char** argv) {
+bool open_window(const WindowNames& names, int* argc, char** argv) {
     const char* name = std::getenv("DISPLAY");
     Display* probe = XOpenDisplay(nullptr);
     if (probe == nullptr) {
@@ -122,9 +205,10 @@ bool open_window(int* argc, char** argv) {
     }
     glutInitWindowSize(kStartWidth, kStartHeight);
     MainState& m = main_state;
-    glutCreateWindow("slot-machine");
+    glutCreateWindow(names.title);
     m.display = glXGetCurrentDisplay();
     m.xwindow = glXGetCurrentDrawable();
+    set_class(names);
     set_up_presentation();
     set_up_input();
     glutDisplayFunc(on_display);
@@ -150,7 +234,10 @@ void post_to_window(std::function<void()> operation) {
 }
 
 void window_set_title(const std::string& title) {
-    post_to_window([title] { glutSetWindowTitle(title.c_str()); });
+    post_to_window([title] {
+        glutSetWindowTitle(title.c_str());
+        glutSetIconTitle(title.c_str());
+    });
 }
 void window_set_icon() { post_to_window(apply_icon); }
 void window_follow_screen(int width, int height) {

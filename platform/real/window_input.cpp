@@ -1,7 +1,8 @@
 // window_input.cpp -- keys and the mouse from freeglut into the key queue and mouse state.
 //
-// While the dialog is open, keys and clicks are its own. freeglut does not report Pause on
-// X11, so the main thread reads it from the X keymap at each of its turns.
+// While the dialog is open, keys are its own (but Alt+Enter), and the mouse state follows
+// the buttons all the same. freeglut does not report Pause on X11, so the main thread reads
+// it from the X keymap at each of its turns.
 #include <GL/freeglut.h>
 #include <X11/keysym.h>
 
@@ -23,8 +24,8 @@ struct PauseKeys {
 PauseKeys pause_keys;
 
 void on_keyboard(unsigned char key, int, int) {
-    if (dialog_is_open()) return dialog_key(key);
     if (key == 13 && (glutGetModifiers() & GLUT_ACTIVE_ALT)) return toggle_full_screen();
+    if (dialog_is_open()) return dialog_key(key);
     if (key == 127) return push_key(std::string("\0S", 2));  // Del has no character here
     push_key(std::string(1, static_cast<char>(key)));
 }
@@ -68,15 +69,16 @@ void on_special(int key, int, int) {
     if (code != 0) push_key(std::string(1, '\0') + static_cast<char>(code));
 }
 
+// Every press and release reaches the mouse state, the dialog open or not, so the game sees
+// the buttons as they are once it is answered; only a left press that answers the dialog
+// is the dialog's alone.
 void on_mouse(int button, int state, int x, int y) {
-    if (dialog_is_open()) {
-        if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) dialog_click(x, y);
-        return;
-    }
+    bool pressed = state == GLUT_DOWN;
+    if (button == GLUT_LEFT_BUTTON && pressed && dialog_is_open() && dialog_click(x, y)) return;
     int which = button == GLUT_LEFT_BUTTON    ? kLeftButton
                 : button == GLUT_RIGHT_BUTTON ? kRightButton
                                               : 0;
-    if (which != 0) mouse_button_event(which, state == GLUT_DOWN, x, y);
+    if (which != 0) mouse_button_event(which, pressed, x, y);
 }
 
 void on_motion(int x, int y) { mouse_move_event(x, y); }

@@ -29,6 +29,8 @@ struct MainState {
     int window_w = kStartWidth, window_h = kStartHeight;  // the size asked for or reported
     int screen_w = kStartWidth, screen_h = kStartHeight;  // the screen being shown
     bool full_screen = false;
+    bool full_screen_by_hand = false;  // placed over the screen ourselves, without a manager
+    Rect placed_before;                // where the window stood before that (x and y)
     std::vector<std::uint32_t> frame;  // the newest frame, copied out
     int frame_w = 0, frame_h = 0;
     Rect picture;  // where the screen's picture stands in the window
@@ -53,7 +55,7 @@ bool dialog_changed_since_drawn();
 // Draws the open dialog over the frame; the pixels to show, or nullptr without a dialog.
 const std::vector<std::uint32_t>* compose_dialog();
 void dialog_key(unsigned char key);
-void dialog_click(int x, int y);
+bool dialog_click(int x, int y);  // true when the press answered the dialog
 void wake_dialog();  // the window was closed: the waiting dialog sees it
 
 // ---- Keyboard, mouse and the Pause key (window_input.cpp) ----

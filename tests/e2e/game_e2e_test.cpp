@@ -50,11 +50,16 @@ std::string command_output(const std::string& command, int* status = nullptr) {
     return output;
 }
 
+// Without a folder the child's stderr goes nowhere; with `errors` it goes to that file.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& folder = "") {
+            const std::string& folder = "", const std::string& errors = "") {
     pid_t pid = fork();
     if (pid == 0) {
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
+        if (!errors.empty()) {
+            int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(file, 2);
+        }
         for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
         std::vector<char*> args;
         for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -181,10 +186,12 @@ class GameWindow : public ::testing::Test {
         return "DISPLAY=:" + std::to_string(display_) + " " + command;
     }
 
-    void start_game() {
+    // With `keep_errors` the game's stderr, where each error is reported before its dialog
+    // waits, goes to a file beside the game (errors_text).
+    void start_game(bool keep_errors = false) {
         game_ = spawn({(folder_ / "slot-machine").string()},
                       {"DISPLAY=:" + std::to_string(display_), "SDL_AUDIODRIVER=dummy"},
-                      folder_.string());
+                      folder_.string(), keep_errors ? (folder_ / "errors.txt").string() : "");
         ASSERT_TRUE(wait_until(
             [&] {
                 std::string found = command_output(
@@ -251,6 +258,62 @@ class GameWindow : public ::testing::Test {
         return -1;
     }
 
+    std::string errors_text() const {
+        std::ifstream in(folder_ / "errors.txt", std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    // The error numbers reported so far, in order, and whether the last one's dialog still
+    // waits for its answer ("Continue? " with no answer after it).
+    std::vector<int> errors_reported(bool* waiting = nullptr) const {
+        std::string text = errors_text();
+        std::vector<int> numbers;
+        const std::string mark = "Unhandled Error #";
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+            numbers.push_back(std::atoi(text.c_str() + at + mark.size()));
+        if (waiting != nullptr) {
+            std::size_t asked = text.rfind("Continue? ");
+            *waiting = asked != std::string::npos && text.size() == asked + 10;
+        }
+        return numbers;
+    }
+    bool dialog_waiting() const {
+        bool waiting = false;
+        errors_reported(&waiting);
+        return waiting;
+    }
+
+    // Answers each dialog with `answer` as it comes, until none has come for `quiet`
+    // seconds and the reels have stood still as long; false when that never happens.
+    bool answer_dialogs_until_quiet(const std::string& answer, double quiet, double seconds) {
+        Shot previous = shot();
+        Clock::time_point quiet_since = Clock::now();
+        return wait_until(
+            [&] {
+                if (dialog_waiting()) {
+                    key(answer);
+                    wait_until([&] { return !dialog_waiting(); }, 10);
+                    quiet_since = Clock::now();
+                }
+                Shot now = shot();
+                if (!now.valid() || !previous.valid() ||
+                    !same_region(now, previous, 94, 260, 205, 323))
+                    quiet_since = Clock::now();
+                previous = now;
+                return Clock::now() - quiet_since >= std::chrono::duration<double>(quiet);
+            },
+            seconds);
+    }
+
+    void write_log(const std::string& line) const {
+        std::ofstream(folder_ / "Log.txt", std::ios::binary) << line << "\r\n";
+    }
+    void make_log_read_only() const {
+        fs::permissions(folder_ / "Log.txt",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+
     std::vector<long> logged() const {
         std::ifstream in(folder_ / "Log.txt", std::ios::binary);
         std::stringstream all;
@@ -291,6 +354,11 @@ TEST_F(GameWindow, FirstRunNoticeCabinetAndQuit) {
     EXPECT_TRUE(near(cabinet.at(52, 18), 0xFFFFFF)) << "the logo backdrop";
     EXPECT_TRUE(near(cabinet.at(93, 300), 0xFFFFFF)) << "a reel border";
     EXPECT_EQ(symbol_in_shot(cabinet, 1), 4) << "reel at 0 shows orange";
+    // Task bars name, group and match the window by these.
+    EXPECT_EQ(command_output(x("xprop -id " + window_ + " WM_NAME WM_ICON_NAME WM_CLASS")),
+              "WM_NAME(STRING) = \"Vantor 9062 Slot Machine\"\n"
+              "WM_ICON_NAME(STRING) = \"Vantor 9062 Slot Machine\"\n"
+              "WM_CLASS(STRING) = \"slot-machine\", \"SlotMachine\"\n");
 
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     EXPECT_EQ(quit_with_escape(), 0);
@@ -352,6 +420,73 @@ TEST_F(GameWindow, HundredBetSpinAndSettledLog) {
     EXPECT_EQ(log[0], 1) << "one coin played";
     EXPECT_EQ(log[6], 100 - 1 + payout_for(1, shown[0], shown[1], shown[2]))
         << shown[0] << shown[1] << shown[2];
+}
+
+// ---- The error dialog and the mouse ----
+// A button held when the error dialog opens and released while it is open is seen released
+// once the dialog is answered: the game does not go on as if it were held for ever.
+
+// Button1On.png missing: each bet of 1 reports error 258 when it lights the button. One
+// click, the button let go while the dialog waits, one answer: one bet, one report.
+TEST_F(GameWindow, ReleaseDuringTheDialogEndsTheClick) {
+    fs::remove(folder_ / "Button1On.png");
+    write_log(" 0  0  0  0  0  0  100  0 ");
+    start_game(true);
+    ASSERT_TRUE(wait_for_shot(cabinet_shown, 20).valid()) << "no cabinet";
+    int bets = 0;
+    for (const char* answer : {"y", "Return"}) {
+        SCOPED_TRACE(answer);
+        ++bets;
+        press(80, 200);
+        ASSERT_TRUE(wait_until([&] { return dialog_waiting(); }, 20)) << "no dialog";
+        release();
+        key(answer);
+        EXPECT_TRUE(answer_dialogs_until_quiet("y", 3, 40)) << "the game never came to rest";
+        EXPECT_EQ(errors_reported(), std::vector<int>(bets, 258));
+        std::vector<long> log = logged();
+        ASSERT_EQ(log.size(), 8u);
+        EXPECT_EQ(log[0], bets) << "coins played";
+    }
+    EXPECT_EQ(quit_with_escape(), 0);
+    EXPECT_EQ(errors_reported().size(), 2u);
+}
+
+// A read-only Log.txt: every save reports 70 at its open and 52 at its first print. One
+// click on a bet gives the reports of the bet's save, and of the win's save if it wins.
+TEST_F(GameWindow, ReadOnlyLogOneClickOneBet) {
+    const std::string line = " 0  0  0  0  0  0  100  0 ";
+    write_log(line);
+    make_log_read_only();
+    start_game(true);
+    ASSERT_TRUE(wait_for_shot(cabinet_shown, 20).valid()) << "no cabinet";
+    press(150, 200);
+    ASSERT_TRUE(wait_until([&] { return dialog_waiting(); }, 20)) << "no dialog";
+    release();
+    EXPECT_TRUE(answer_dialogs_until_quiet("y", 3, 40)) << "the game never came to rest";
+    std::vector<int> reported = errors_reported();
+    EXPECT_TRUE(reported == std::vector<int>({70, 52}) ||
+                reported == std::vector<int>({70, 52, 70, 52}))
+        << ::testing::PrintToString(reported);
+    std::ifstream in(folder_ / "Log.txt", std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, line + "\r\n");
+}
+
+// The right button quits: the save fails (70, 52), the button is let go while the first
+// dialog waits, both are answered by keys, and the game, finding no button held, ends.
+TEST_F(GameWindow, ReadOnlyLogRightButtonQuitEnds) {
+    write_log(" 0  0  0  0  0  0  100  0 ");
+    make_log_read_only();
+    start_game(true);
+    ASSERT_TRUE(wait_for_shot(cabinet_shown, 20).valid()) << "no cabinet";
+    command_output(x("xdotool mousemove --window " + window_ + " 150 100 mousedown 3"));
+    ASSERT_TRUE(wait_until([&] { return dialog_waiting(); }, 20)) << "no dialog";
+    command_output(x("xdotool mouseup 3"));
+    key("y");
+    ASSERT_TRUE(wait_until([&] { return errors_reported().size() == 2 && dialog_waiting(); }, 20));
+    key("Return");
+    EXPECT_EQ(wait_for_exit(game_, 20), 0);
+    EXPECT_EQ(errors_reported(), std::vector<int>({70, 52}));
 }
 
 }  // namespace

@@ -185,6 +185,34 @@ struct Picture {
     std::vector<unsigned char> rgb;
 };
 
+// The dialog's buttons in a screenshot: the centres of the grey runs on the row that has
+// the most grey, left to right.
+inline std::vector<std::pair<int, int>> dialog_buttons(const Picture& shot) {
+    auto grey = [&](int x, int y) {
+        const unsigned char* p = &shot.rgb[(std::size_t(y) * shot.width + x) * 3];
+        return p[0] == 0xC0 && p[1] == 0xC0 && p[2] == 0xC0;
+    };
+    int best_row = -1, best_count = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        int count = 0;
+        for (int x = 0; x < shot.width; ++x) count += grey(x, y);
+        if (count > best_count) best_row = y, best_count = count;
+    }
+    std::vector<std::pair<int, int>> centres;
+    for (int x = 0; best_row >= 0 && x < shot.width;) {
+        if (!grey(x, best_row)) {
+            ++x;
+            continue;
+        }
+        int start = x;
+        while (x < shot.width &&
+               (grey(x, best_row) || (x + 8 < shot.width && grey(x + 8, best_row))))
+            ++x;
+        centres.emplace_back((start + x) / 2, best_row);
+    }
+    return centres;
+}
+
 // Mesa's software renderer without its own rasterizer threads: they are not ours, and
 // ThreadSanitizer sees their locking only in part.
 inline std::map<std::string, std::string> probe_environment(const std::string& display) {

@@ -107,6 +107,11 @@ void run_command(const std::string& line) {
         critical_error(1, "Out of memory");
     } else if (command == "quit") {
         end_program();
+    } else if (command == "title") {
+        std::string title;
+        std::getline(in >> std::ws, title);
+        set_window_title(title);
+        say("titled");
     }
 }
 
@@ -123,4 +128,7 @@ void probe_main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return platform::run_platform(probe_main, argc, argv); }
+int main(int argc, char** argv) {
+    return platform::run_platform(probe_main, {"Runtime Probe", "runtime-probe", "RuntimeProbe"},
+                                  argc, argv);
+}
