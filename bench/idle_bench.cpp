@@ -201,6 +201,7 @@ struct Subject {
     std::vector<std::string> command;
     std::string title;
     bool is_game = false;
+    bool takes_keys = false;
 };
 
 struct Figures {
@@ -280,8 +281,9 @@ Figures measure(Display* d, const Subject& s, const std::string& display, const 
             f.cpu_percent = idle_cpu_percent(pid, o.idle_seconds);
             f.rss = rss_megabytes(pid);
             Window w = find_window(d, s.title, 300, 400);
-            f.latencies_ms = key_latencies(d, w, s.is_game ? kWalletDigits : kReferencePatch,
-                                           s.is_game, o.presses);
+            if (s.takes_keys)
+                f.latencies_ms = key_latencies(d, w, s.is_game ? kWalletDigits : kReferencePatch,
+                                               s.is_game, o.presses);
         }
         stop(pid);
     }
@@ -340,18 +342,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSetErrorHandler(ignore_x_errors);  // windows come and go while we look at them
-    fs::path scratch = fs::temp_directory_path() / ("idle_bench." + std::to_string(getpid()));
+    // The game's copy on a memory file system where there is one: the play log is saved
+    // (and synced) before the wallet is redrawn, and a busy disk would be measured too.
+    fs::path temporary =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path scratch = temporary / ("idle_bench." + std::to_string(getpid()));
 
     std::vector<Subject> subjects = {
         {"reference clear+swap 60 Hz",
          {(here / "reference/clear_swap").string()},
          "Reference Clear"},
         {"reference texture 60 Hz", {(here / "reference/texture").string()}, "Reference Texture"},
-        {"reference redraw on key", {(here / "reference/redraw_on_key").string()}, "Reference Key"},
+        {"reference redraw on key",
+         {(here / "reference/redraw_on_key").string()},
+         "Reference Key",
+         false,
+         true},
     };
     for (const auto& [name, folder] : o.games)
         subjects.push_back(
-            {"game " + name, {copy_game(folder, scratch / name).string()}, kGameTitle, true});
+            {"game " + name, {copy_game(folder, scratch / name).string()}, kGameTitle, true, true});
 
     std::printf("idle %.0f s, %d presses of \"C\" at speed 1, start-up median of %d runs\n",
                 o.idle_seconds, o.presses, o.start_runs);
