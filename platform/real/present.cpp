@@ -116,8 +116,12 @@ void set_up_presentation() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     update_view_geometry();
-    // The first textured draw, on black and never shown: the renderer sets up its texture
-    // path now, while the program thread sets up the game, not at the game's first frame.
+}
+
+// The first textured draw, on black and never shown: the renderer sets up its texture path
+// now, while the program thread sets up the game, not at the game's first frame.
+void warm_up_presentation() {
+    MainState& m = main_state;
     std::vector<std::uint32_t> black(std::size_t(m.window_w) * m.window_h, 0);
     upload(black.data(), m.window_w, m.window_h);
     draw_picture(m.picture);
@@ -181,10 +185,12 @@ double present_when_changed() {
 }
 
 // The composed frame is handed over whole (the composer makes a new buffer for its next
-// one), and the main thread is woken to show it.
+// one), and the main thread is woken to show it. A frame equal to the newest one is no new
+// frame: drawing steps other than pictures and blocks count as changes whatever they drew.
 void publish_frame(std::vector<std::uint32_t>& pixels, int width, int height) {
     {
         std::lock_guard lock(frame_mutex);
+        if (width == newest_width && height == newest_height && pixels == newest_pixels) return;
         newest_pixels = std::move(pixels);
         newest_width = width;
         newest_height = height;

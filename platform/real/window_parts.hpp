@@ -41,6 +41,7 @@ extern MainState main_state;
 
 // ---- Presentation (present.cpp) ----
 void set_up_presentation();
+void warm_up_presentation();  // once the program thread may go on with its set-up
 void redisplay();
 void update_view_geometry();  // after a change of the window's or the screen's size
 void on_display();

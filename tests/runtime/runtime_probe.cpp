@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/real/real.hpp"
 
 namespace {
 
@@ -107,6 +108,13 @@ void run_command(const std::string& line) {
         critical_error(1, "Out of memory");
     } else if (command == "quit") {
         end_program();
+    } else if (command == "presents") {
+        say("presents " + std::to_string(real::frames_presented()));
+    } else if (command == "box") {
+        int red = 0, green = 0, blue = 0;
+        in >> red >> green >> blue;
+        draw_line(0, 0, 49, 49, pack_rgb32(red, green, blue), LineShape::FilledBox);
+        say("box");
     }
 }
 
