@@ -14,7 +14,9 @@
 //     freeglut window.
 //
 // Usage: idle_bench [--seconds S] [--presses N] [--game NAME=FOLDER]...
-// Without --game it measures the game in ../game beside this program's folder.
+// Without --game it measures the game in ../game beside this program's folder; several
+// --game options compare builds in one run. IDLE_BENCH_PHASES=1 also prints each start's
+// phases (the window shown, at 300 × 400, the cabinet).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -50,7 +52,7 @@ double now_seconds() {
 struct Options {
     double idle_seconds = 5;
     int presses = 40;
-    int start_runs = 3;
+    int start_runs = 5;
     std::vector<std::pair<std::string, fs::path>> games;
 };
 
@@ -226,12 +228,20 @@ std::optional<double> start_up(Display* d, const Subject& s, const std::string& 
     double start = now_seconds();
     pid = spawn(s.command, display);
     Window w = 0;
-    return time_until(
+    double opened = 0, sized = 0;  // the window's first appearance, at 300 × 400
+    auto took = time_until(
         [&] {
-            if (w == 0) w = find_window(d, s.title, 300, 400);
+            if (opened == 0 && find_window(d, "slot-machine", 640, 400) != 0)
+                opened = now_seconds();
+            if (w == 0 && (w = find_window(d, s.title, 300, 400)) != 0) sized = now_seconds();
             return w != 0 && (s.is_game ? cabinet_shown(d, w) : first_frame_shown(d, w));
         },
         start, 20);
+    if (took && s.is_game && std::getenv("IDLE_BENCH_PHASES") != nullptr)
+        std::printf("  %s: window %.0f ms, 300 x 400 %.0f ms, cabinet %.0f ms\n", s.label.c_str(),
+                    opened > 0 ? (opened - start) * 1000 : -1, (sized - start) * 1000,
+                    *took * 1000);
+    return took;
 }
 
 double idle_cpu_percent(pid_t pid, double seconds) {

@@ -184,19 +184,25 @@ double present_when_changed() {
     return -1;
 }
 
-// The composed frame is handed over whole (the composer makes a new buffer for its next
-// one), and the main thread is woken to show it. A frame equal to the newest one is no new
-// frame: drawing steps other than pictures and blocks count as changes whatever they drew.
+// The composed frame is handed over and the main thread woken to show it; the composer
+// gets the buffer of the frame before for its next copy. A buffer of another size is let go
+// instead, so none of the set-up screen's size outlives its frames. A frame equal to the
+// newest one is no new frame: drawing steps other than pictures and blocks count as changes
+// whatever they drew.
 void publish_frame(std::vector<std::uint32_t>& pixels, int width, int height) {
     {
         std::lock_guard lock(frame_mutex);
         if (width == newest_width && height == newest_height && pixels == newest_pixels) return;
-        newest_pixels = std::move(pixels);
+        if (newest_pixels.size() == pixels.size()) {
+            newest_pixels.swap(pixels);
+        } else {
+            newest_pixels = std::move(pixels);
+            pixels.clear();
+        }
         newest_width = width;
         newest_height = height;
         ++newest_id;
     }
-    pixels.clear();
     wake_window();
 }
 

@@ -44,8 +44,8 @@ void window_set_icon();
 void window_follow_screen(int width, int height);
 void window_centre();
 
-// The newest composed frame, from the housekeeping thread; `pixels` is taken (left empty)
-// unless it equals the newest frame.
+// The newest composed frame, from the housekeeping thread; `pixels` is then the buffer of
+// the frame before (or empty), unless it equalled the newest frame and is left alone.
 void publish_frame(std::vector<std::uint32_t>& pixels, int width, int height);
 // How many frames the window has presented so far (for the runtime's tests).
 std::uint64_t frames_presented();

@@ -25,11 +25,11 @@
 namespace platform::real {
 namespace {
 
-// A change is composed 1 ms after it is first seen, so that the rest of the drawing step
-// that made it (a wipe and its new text) goes into the same frame; composing then rests for
-// the remainder of 8 ms, at most 125 frames a second for a screen that never stops changing.
+// A change is composed 1 ms after it is first seen, so that the rest of the drawing that
+// made it (a wipe and its new text) goes into the same frame; composing then rests for the
+// remainder of 16 ms, as often as frames are shown, while the screen goes on changing.
 constexpr auto kComposeSettle = std::chrono::milliseconds(1);
-constexpr auto kComposeInterval = std::chrono::milliseconds(8);
+constexpr auto kComposeInterval = std::chrono::milliseconds(16);
 constexpr double kSignalCheck = 0.1;  // how often an idle housekeeping thread looks at signals
 constexpr auto kWindowWaitStep = std::chrono::milliseconds(100);
 constexpr double kLongestTimerWait = 0.25;

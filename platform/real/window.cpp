@@ -152,6 +152,7 @@ bool open_window(int* argc, char** argv) {
 // Each round: the operations handed over, the Pause key, the newest frame (after the 60 Hz
 // gate), then freeglut's events and drawing; the loop ends with the window.
 void run_window_loop() {
+    XFlush(main_state.display);  // the window's mapping goes out before the warm-up draw
     warm_up_presentation();
     while (!loop_ends()) {
         take_wakes();
