@@ -66,11 +66,13 @@ TEST_F(Idle, UnchangedPixelsPresentNothingAndAChangeShowsInOneFrame) {
 }
 
 // Held past the auto-repeat delay, Pause still toggles once: its repeats are no presses.
+// The two holds differ by about one repeat (25 a second), so repeats taken for presses
+// would leave the program held after both, or free after the first.
 TEST_F(Idle, HeldPauseKeyTogglesOnce) {
     point_into_window();
     tool("xdotool keydown Pause sleep 1.5 keyup Pause");
     EXPECT_FALSE(answers_mouse(500ms));  // held
-    tool("xdotool key --delay 0 Pause");
+    tool("xdotool keydown Pause sleep 1.54 keyup Pause");
     EXPECT_TRUE(answers_mouse(kTimeout));
 }
 
