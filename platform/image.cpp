@@ -362,9 +362,10 @@ bool wait_for_screen_change(std::uint64_t generation, double timeout_seconds) {
     std::unique_lock lock(store().mutex);
     auto& s = store();
     std::uint64_t wakes = s.wakes;
+    auto to_copy = [&] { return s.screen != nullptr && s.generation != generation; };
     s.changed.wait_for(lock, std::chrono::duration<double>(timeout_seconds),
-                       [&] { return s.generation != generation || s.wakes != wakes; });
-    return s.screen != nullptr && s.generation != generation;
+                       [&] { return to_copy() || s.wakes != wakes; });
+    return to_copy();
 }
 
 void wake_screen_waiters() {
