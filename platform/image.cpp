@@ -3,12 +3,16 @@
 // Every image lives in one store guarded by one mutex; the current screen is one of them.
 // Drawing operations (here, in draw.cpp and in text.cpp) hold that mutex for their whole
 // step, and so does the frame composer's copy, which therefore never sees a step half done
-// at the pixel level and can tell from the change generation whether anything moved.
+// at the pixel level and can tell from the change generation whether anything moved. The
+// generation moves on only when pixels really differ (the game redraws its unlit buttons at
+// every pass), so an idle screen composes, uploads and presents nothing.
 #include "image.hpp"
 
 #include <stb_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,6 +29,8 @@ using detail::Surface;
 
 struct ImageStore {
     std::mutex mutex;
+    std::condition_variable changed;  // the generation moved on, or waiters were woken
+    std::uint64_t wakes = 0;
     std::vector<std::unique_ptr<Surface>> images;  // handle -2 is images[0], -3 images[1], ...
     Surface* screen = nullptr;
     ImageHandle screen_handle = 0;
@@ -108,14 +114,30 @@ Clip clip_to(const Surface& surface, int x, int y, int w, int h) {
     return clip;
 }
 
-void mix_image_onto(Surface& screen, const Surface& picture, int x, int y) {
+// True when any pixel of the screen changed.
+bool mix_image_onto(Surface& screen, const Surface& picture, int x, int y) {
     Clip clip = clip_to(screen, x, y, picture.width, picture.height);
-    if (clip.empty()) return;
+    if (clip.empty()) return false;
+    bool changed = false;
     for (int row = clip.first_y; row < clip.end_y; ++row) {
         const std::uint32_t* from = picture.row(row);
         std::uint32_t* to = screen.row(y + row) + x;
-        for (int column = clip.first_x; column < clip.end_x; ++column)
-            to[column] = mix_pixel(from[column], to[column]);
+        for (int column = clip.first_x; column < clip.end_x; ++column) {
+            std::uint32_t mixed = mix_pixel(from[column], to[column]);
+            changed |= mixed != to[column];
+            to[column] = mixed;
+        }
+    }
+    return changed;
+}
+
+// Fills `to` with a copy of `from`. A buffer of another size is replaced, not reused, so a
+// frame of the large set-up screen does not keep its size once the game screen is shown.
+void copy_pixels(std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>& from) {
+    if (to.size() == from.size()) {
+        std::copy(from.begin(), from.end(), to.begin());
+    } else {
+        to = std::vector<std::uint32_t>(from);
     }
 }
 
@@ -126,7 +148,10 @@ namespace detail {
 ScreenAccess::ScreenAccess() : lock_(store().mutex), surface_(store().screen) {}
 
 ScreenAccess::~ScreenAccess() {
-    if (changed_) ++store().generation;
+    if (changed_) {
+        ++store().generation;
+        store().changed.notify_all();
+    }
 }
 
 }  // namespace detail
@@ -154,6 +179,7 @@ void select_screen(ImageHandle image, std::source_location where) {
             s.screen = surface;
             s.screen_handle = image;
             ++s.generation;
+            s.changed.notify_all();
             width = surface->width;
             height = surface->height;
             found = true;
@@ -191,13 +217,14 @@ void draw_image(ImageHandle image, int x, int y, std::source_location where) {
         Surface* screen = access.surface();
         found = picture != nullptr;
         if (found && screen != nullptr) {
+            bool changed;
             if (picture == screen) {  // drawing the screen onto itself reads the pixels before
                 Surface copy = *picture;
-                mix_image_onto(*screen, copy, x, y);
+                changed = mix_image_onto(*screen, copy, x, y);
             } else {
-                mix_image_onto(*screen, *picture, x, y);
+                changed = mix_image_onto(*screen, *picture, x, y);
             }
-            access.changed();
+            if (changed) access.changed();
         }
     }
     if (!found) raise_error(kInvalidHandle, where);
@@ -224,9 +251,10 @@ bool copy_rectangle_out(const Surface& screen, int x1, int y1, int width, int he
 }
 
 // Copies the block's pixels onto the screen at (x, y), clipped; false when the block's
-// header promised more pixels than the array holds (those are left out).
-bool copy_block_in(Surface& screen, int x, int y, const std::int32_t* block,
-                   std::int64_t available) {
+// header promised more pixels than the array holds (those are left out). `changed` is set
+// when any pixel of the screen changed.
+bool copy_block_in(Surface& screen, int x, int y, const std::int32_t* block, std::int64_t available,
+                   bool& changed) {
     auto header = static_cast<std::uint32_t>(block[0]);
     int width = static_cast<int>(header & 0xFFFF), height = static_cast<int>(header >> 16);
     if (width == 0 || height == 0) return true;
@@ -237,8 +265,11 @@ bool copy_block_in(Surface& screen, int x, int y, const std::int32_t* block,
         std::int64_t first = row_start + clip.first_x;
         std::int64_t end = std::min(row_start + clip.end_x, available);
         if (end <= first) break;
-        std::memcpy(screen.row(y + row) + x + clip.first_x, pixels + first,
-                    static_cast<std::size_t>(end - first) * sizeof(std::uint32_t));
+        std::uint32_t* to = screen.row(y + row) + x + clip.first_x;
+        const std::size_t bytes = static_cast<std::size_t>(end - first) * sizeof(std::uint32_t);
+        if (std::memcmp(to, pixels + first, bytes) == 0) continue;
+        std::memcpy(to, pixels + first, bytes);
+        changed = true;
     }
     return static_cast<std::int64_t>(width) * height <= available;
 }
@@ -274,9 +305,10 @@ void put_block(int x, int y, const CheckedArray<std::int32_t>& block, std::int32
         detail::ScreenAccess access;
         if (Surface* screen = access.surface()) {
             std::int64_t available = static_cast<std::int64_t>(block.high()) - start;
-            in_bounds =
-                copy_block_in(*screen, x, y, block.data() + (start - block.low()), available);
-            access.changed();
+            bool changed = false;
+            in_bounds = copy_block_in(*screen, x, y, block.data() + (start - block.low()),
+                                      available, changed);
+            if (changed) access.changed();
         }
     } else {
         in_bounds = false;
@@ -319,11 +351,27 @@ bool copy_screen_if_changed(std::vector<std::uint32_t>& pixels, int& width, int&
     std::lock_guard lock(store().mutex);
     const auto& s = store();
     if (s.screen == nullptr || generation == s.generation) return false;
-    pixels = s.screen->pixels;
+    copy_pixels(pixels, s.screen->pixels);
     width = s.screen->width;
     height = s.screen->height;
     generation = s.generation;
     return true;
+}
+
+bool wait_for_screen_change(std::uint64_t generation, double timeout_seconds) {
+    std::unique_lock lock(store().mutex);
+    auto& s = store();
+    std::uint64_t wakes = s.wakes;
+    auto to_copy = [&] { return s.screen != nullptr && s.generation != generation; };
+    s.changed.wait_for(lock, std::chrono::duration<double>(timeout_seconds),
+                       [&] { return to_copy() || s.wakes != wakes; });
+    return to_copy();
+}
+
+void wake_screen_waiters() {
+    std::lock_guard lock(store().mutex);
+    ++store().wakes;
+    store().changed.notify_all();
 }
 
 void reset_images() {
@@ -333,6 +381,7 @@ void reset_images() {
     s.screen = nullptr;
     s.screen_handle = 0;
     ++s.generation;
+    s.changed.notify_all();
 }
 
 }  // namespace platform

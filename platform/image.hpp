@@ -71,6 +71,12 @@ int image_height(ImageHandle image);
 bool copy_screen_if_changed(std::vector<std::uint32_t>& pixels, int& width, int& height,
                             std::uint64_t& generation);
 
+// Waits until the screen has changed since the copy that returned `generation` (or another
+// image was selected), until wake_screen_waiters is called, or for the timeout. True when
+// there is a change to copy. Any thread.
+bool wait_for_screen_change(std::uint64_t generation, double timeout_seconds);
+void wake_screen_waiters();
+
 // Frees every image (the end of the program, and between tests).
 void reset_images();
 

@@ -174,6 +174,7 @@ int show_dialog(const Dialog& dialog) {
     dialog_open = true;
     dialog_answer = -1;
     ++dialog_id;
+    wake_window();
     // Closing the window also answers (with the last button); check it now and then.
     while (dialog_open) {
         dialog_answered.wait_for(lock, kCloseCheck);

@@ -1,11 +1,17 @@
 // present.cpp -- the composed frames shown in the window, scaled with nearest sampling.
 //
-// The housekeeping thread publishes each newly composed frame; the main thread shows the
-// newest one at up to 60 frames a second, and only when it (or the dialog) has changed, so
-// an idle game costs next to nothing.
+// The housekeeping thread publishes each newly composed frame and wakes the main thread,
+// which shows the newest one at once, at up to 60 frames a second, and only when it (or the
+// dialog) has changed, so an idle game costs next to nothing. A frame of another size than
+// the screen the window now follows is a stale one (the set-up screen's, composed before
+// the switch) and is not shown. The texture's storage is made once per size and filled with
+// glTexSubImage2D; a first draw at start-up pays the software renderer's first-use cost
+// before the game's first frame comes.
 #include <GL/freeglut.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -24,9 +30,11 @@ std::vector<std::uint32_t> newest_pixels;
 int newest_width = 0, newest_height = 0;
 std::uint64_t newest_id = 0;
 
-// The main thread's side: the frame last taken and when it was shown.
+// The main thread's side: the frame last taken, when it was shown, the texture's size.
 std::uint64_t shown_frame = 0;
 double last_present = 0;
+int texture_w = 0, texture_h = 0;
+std::atomic<std::uint64_t> presents{0};
 
 // The screen's picture scaled into the window with its proportions kept (black bars).
 Rect fit_picture(int screen_w, int screen_h, int window_w, int window_h) {
@@ -38,23 +46,42 @@ Rect fit_picture(int screen_w, int screen_h, int window_w, int window_h) {
     return {(window_w - w) / 2, (window_h - h) / 2, w, h};
 }
 
+// A newly composed frame of the screen the window shows; the frame mutex must be held.
+bool newest_frame_waits() {
+    const MainState& m = main_state;
+    return newest_id != shown_frame && newest_width == m.screen_w && newest_height == m.screen_h;
+}
+
 bool take_newest_frame() {
     MainState& m = main_state;
     std::lock_guard lock(frame_mutex);
-    if (newest_id == shown_frame) return false;
-    m.frame = newest_pixels;
+    if (!newest_frame_waits()) return false;
+    if (m.frame.size() == newest_pixels.size()) {
+        std::copy(newest_pixels.begin(), newest_pixels.end(), m.frame.begin());
+    } else {
+        m.frame = std::vector<std::uint32_t>(newest_pixels);  // not the old size's buffer
+    }
     m.frame_w = newest_width;
     m.frame_h = newest_height;
     shown_frame = newest_id;
     return true;
 }
 
-void upload(const std::vector<std::uint32_t>& pixels, int width, int height) {
+// True when the texture took a new size.
+bool upload(const std::uint32_t* pixels, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, main_state.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // RGB8: the alpha byte is not applied, the screen shows opaque.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 pixels.data());
+    if (width != texture_w || height != texture_h) {
+        // RGB8: the alpha byte is not applied, the screen shows opaque.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+        texture_w = width;
+        texture_h = height;
+        return true;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    pixels);
+    return false;
 }
 
 void draw_picture(const Rect& p) {
@@ -91,6 +118,16 @@ void set_up_presentation() {
     update_view_geometry();
 }
 
+// The first textured draw, on black and never shown: the renderer sets up its texture path
+// now, while the program thread sets up the game, not at the game's first frame.
+void warm_up_presentation() {
+    MainState& m = main_state;
+    std::vector<std::uint32_t> black(std::size_t(m.window_w) * m.window_h, 0);
+    upload(black.data(), m.window_w, m.window_h);
+    draw_picture(m.picture);
+    glFinish();
+}
+
 void redisplay() {
     if (!main_state.closed && glutGetWindow() != 0) glutPostRedisplay();
 }
@@ -109,12 +146,22 @@ void on_display() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     const std::vector<std::uint32_t>* with_dialog = compose_dialog();
-    if (m.frame_w > 0 && m.frame_h > 0) {
-        upload(with_dialog != nullptr ? *with_dialog : m.frame, m.frame_w, m.frame_h);
+    // A frame of another screen than the one shown is left out: the window stays black
+    // until the screen's own first frame comes.
+    bool fits = m.frame_w == m.screen_w && m.frame_h == m.screen_h;
+    bool resized = false;
+    if (m.frame_w > 0 && m.frame_h > 0 && (fits || with_dialog != nullptr)) {
+        resized = upload(with_dialog != nullptr ? with_dialog->data() : m.frame.data(), m.frame_w,
+                         m.frame_h);
         draw_picture(m.picture);
     }
     glutSwapBuffers();
+    // The first frame of a new size has replaced every frame buffer and the texture of the
+    // old size: give their memory back (the allocator keeps freed blocks of the threads'
+    // heaps otherwise, about 12 MB after the 1600 × 900 set-up screen).
+    if (resized) malloc_trim(0);
     last_present = monotonic_now();
+    presents.fetch_add(1, std::memory_order_relaxed);
 }
 
 void on_reshape(int width, int height) {
@@ -124,22 +171,41 @@ void on_reshape(int width, int height) {
     redisplay();
 }
 
-void present_when_changed() {
-    if (monotonic_now() - last_present < kFrameInterval) return;
+double present_when_changed() {
     bool changed;
     {
         std::lock_guard lock(frame_mutex);
-        changed = newest_id != shown_frame;
+        changed = newest_frame_waits();
     }
-    if (changed || dialog_changed_since_drawn()) redisplay();
+    if (!changed && !dialog_changed_since_drawn()) return -1;
+    double wait = last_present + kFrameInterval - monotonic_now();
+    if (wait > 0) return wait;
+    redisplay();
+    return -1;
 }
 
+// The composed frame is handed over and the main thread woken to show it; the composer
+// gets the buffer of the frame before for its next copy. A buffer of another size is let go
+// instead, so none of the set-up screen's size outlives its frames. A frame equal to the
+// newest one is no new frame: drawing steps other than pictures and blocks count as changes
+// whatever they drew.
 void publish_frame(std::vector<std::uint32_t>& pixels, int width, int height) {
-    std::lock_guard lock(frame_mutex);
-    newest_pixels.swap(pixels);
-    newest_width = width;
-    newest_height = height;
-    ++newest_id;
+    {
+        std::lock_guard lock(frame_mutex);
+        if (width == newest_width && height == newest_height && pixels == newest_pixels) return;
+        if (newest_pixels.size() == pixels.size()) {
+            newest_pixels.swap(pixels);
+        } else {
+            newest_pixels = std::move(pixels);
+            pixels.clear();
+        }
+        newest_width = width;
+        newest_height = height;
+        ++newest_id;
+    }
+    wake_window();
 }
+
+std::uint64_t frames_presented() { return presents.load(std::memory_order_relaxed); }
 
 }  // namespace platform::real

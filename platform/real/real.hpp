@@ -1,6 +1,7 @@
 // real.hpp -- the real backend's inner parts: clock, window, dialog. Internal to platform/real.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,19 +33,23 @@ bool open_window(const WindowNames& names, int* argc, char** argv);
 void run_window_loop();
 
 // ---- From other threads ----
-void leave_window_loop();  // at the main thread's next turn
+void leave_window_loop();  // at once: the main thread is woken
+void wake_window();        // wakes the main thread to look at its work
 bool window_exists();
 bool window_failed();
 void mark_window_failed();
-// Hands an operation to the main thread; it runs there within a few milliseconds.
+// Hands an operation to the main thread and wakes it; it runs there at once.
 void post_to_window(std::function<void()> operation);
 void window_set_title(const std::string& title);
 void window_set_icon();
 void window_follow_screen(int width, int height);
 void window_centre();
 
-// The newest composed frame, from the housekeeping thread.
+// The newest composed frame, from the housekeeping thread; `pixels` is then the buffer of
+// the frame before (or empty), unless it equalled the newest frame and is left alone.
 void publish_frame(std::vector<std::uint32_t>& pixels, int width, int height);
+// How many frames the window has presented so far (for the runtime's tests).
+std::uint64_t frames_presented();
 
 // Shows a dialog over the game's picture and waits for the answer (program thread). The
 // first button is the one Y, Enter and a click on it choose; the second (if any) is the

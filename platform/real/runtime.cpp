@@ -26,7 +26,12 @@
 namespace platform::real {
 namespace {
 
+// A change is composed 1 ms after it is first seen, so that the rest of the drawing that
+// made it (a wipe and its new text) goes into the same frame; composing then rests for the
+// remainder of 16 ms, as often as frames are shown, while the screen goes on changing.
+constexpr auto kComposeSettle = std::chrono::milliseconds(1);
 constexpr auto kComposeInterval = std::chrono::milliseconds(16);
+constexpr double kSignalCheck = 0.1;  // how often an idle housekeeping thread looks at signals
 constexpr auto kWindowWaitStep = std::chrono::milliseconds(100);
 constexpr double kLongestTimerWait = 0.25;
 
@@ -106,22 +111,27 @@ void program_thread(GameMain game_main) {
     program_exit_code = run_program(game_main);
     program_done.store(true);
     request_poll();
+    wake_screen_waiters();
 }
 
 void timer_thread() {
     while (!stop_timer.load()) timer_thread_step(kLongestTimerWait);
 }
 
-// Composes frames from the screen until the program has ended, then ends the rest.
+// Composes a frame whenever the screen has changed, until the program has ended, then ends
+// the rest. An unchanged screen leaves the thread asleep.
 void housekeeping_thread(std::thread& timer) {
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     std::uint64_t generation = 0;
     while (!program_done.load()) {
         if (signalled.exchange(false)) request_close();
+        if (!wait_for_screen_change(generation, kSignalCheck)) continue;
+        auto composed = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(kComposeSettle);
         if (copy_screen_if_changed(pixels, width, height, generation))
             publish_frame(pixels, width, height);
-        std::this_thread::sleep_for(kComposeInterval);
+        std::this_thread::sleep_until(composed + kComposeInterval);
     }
     stop_timer.store(true);
     wake_timer_thread();

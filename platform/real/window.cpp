@@ -1,8 +1,11 @@
 // window.cpp -- the freeglut window on the main thread: opening it, its loop, its operations.
 //
-// freeglut and OpenGL belong to the main thread. Other threads hand it operations through a
-// small queue, which a freeglut timer empties every few milliseconds; the same turn shows a
-// newly composed frame (present.cpp) and reads the Pause key (window_input.cpp).
+// freeglut and OpenGL belong to the main thread. It runs freeglut's events in a loop of its
+// own that sleeps in poll() until there is work: X events on freeglut's connection, the
+// Pause key's connection (window_input.cpp), or a wake from another thread (an eventfd),
+// which comes with each queued operation, each newly composed frame (present.cpp), the
+// dialog and the end. An idle window so costs nothing, and a frame is shown as soon as it
+// is composed.
 //
 // Centring: the window takes a newly selected screen's size at once (the resize is queued
 // when the screen is selected, before any later request), so centring after the 300 × 400
@@ -10,9 +13,13 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -28,7 +35,6 @@ MainState main_state;
 
 namespace {
 
-constexpr int kTurnMs = 4;          // the main thread's turn for queued operations
 constexpr double kLetGoWait = 0.5;  // for a window manager to let a withdrawn window go
 
 // ---- Shared with other threads ----
@@ -40,7 +46,16 @@ std::atomic<bool> leaving{false};
 std::mutex queue_mutex;
 std::deque<std::function<void()>> queue;
 
-// ---- The main thread's turn ----
+// Written by any thread to wake the main thread from its poll.
+const int wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+// ---- The main thread's loop ----
+
+void take_wakes() {
+    std::uint64_t count = 0;
+    while (read(wake_fd, &count, sizeof count) > 0) {
+    }
+}
 
 void run_queued_operations() {
     std::deque<std::function<void()>> taken;
@@ -51,17 +66,18 @@ void run_queued_operations() {
     for (auto& operation : taken) operation();
 }
 
-void on_turn(int) {
-    if (main_state.closed) return;  // the loop ends with the window
-    if (leaving.load()) {
-        glutLeaveMainLoop();
-        return;
-    }
-    run_queued_operations();
-    check_pause_key();
-    present_when_changed();
-    glutTimerFunc(kTurnMs, on_turn, 0);
+// Sleeps until there is work, or for `timeout` seconds (below 0: no limit). Events that
+// Xlib has already read into its queue are work too: poll() would not see them.
+void wait_for_work(double timeout) {
+    if (XPending(main_state.display) > 0) return;
+    pollfd fds[3] = {{ConnectionNumber(main_state.display), POLLIN, 0},
+                     {wake_fd, POLLIN, 0},
+                     {pause_connection(), POLLIN, 0}};
+    int count = fds[2].fd >= 0 ? 3 : 2;
+    poll(fds, nfds_t(count), timeout < 0 ? -1 : int(std::ceil(timeout * 1000)));
 }
+
+bool loop_ends() { return main_state.closed || leaving.load(); }
 
 // ---- Window operations, run on the main thread ----
 
@@ -214,23 +230,50 @@ bool open_window(const WindowNames& names, int* argc, char** argv) {
     glutDisplayFunc(on_display);
     glutReshapeFunc(on_reshape);
     glutCloseFunc(on_close);
-    glutTimerFunc(kTurnMs, on_turn, 0);
     exists.store(true);
     return true;
 }
 
-void run_window_loop() { glutMainLoop(); }
+// Each round: the operations handed over, the Pause key, the newest frame (after the 60 Hz
+// gate), then freeglut's events and drawing; the loop ends with the window.
+void run_window_loop() {
+    XFlush(main_state.display);  // the window's mapping goes out before the warm-up draw
+    warm_up_presentation();
+    while (!loop_ends()) {
+        take_wakes();
+        run_queued_operations();
+        read_pause_keys();
+        if (loop_ends()) break;
+        double gate = present_when_changed();
+        glutMainLoopEvent();
+        if (loop_ends()) break;
+        wait_for_work(gate);
+    }
+}
 
 // ---- Other threads ----
 
-void leave_window_loop() { leaving.store(true); }
+void wake_window() {
+    std::uint64_t one = 1;
+    if (write(wake_fd, &one, sizeof one) < 0) {
+        // the counter is full: the main thread has wakes to take anyway
+    }
+}
+
+void leave_window_loop() {
+    leaving.store(true);
+    wake_window();
+}
 bool window_exists() { return exists.load(); }
 bool window_failed() { return failed.load(); }
 void mark_window_failed() { failed.store(true); }
 
 void post_to_window(std::function<void()> operation) {
-    std::lock_guard lock(queue_mutex);
-    queue.push_back(std::move(operation));
+    {
+        std::lock_guard lock(queue_mutex);
+        queue.push_back(std::move(operation));
+    }
+    wake_window();
 }
 
 void window_set_title(const std::string& title) {

@@ -1,9 +1,13 @@
 // window_input.cpp -- keys and the mouse from freeglut into the key queue and mouse state.
 //
 // While the dialog is open, keys are its own (but Alt+Enter), and the mouse state follows
-// the buttons all the same. freeglut does not report Pause on X11, so the main thread reads
-// it from the X keymap at each of its turns.
+// the buttons all the same. freeglut does not report Pause on X11, so the platform opens an
+// X connection of its own that also selects the window's key events (X lets several clients
+// do so) and reads Pause from them: key events come to the window that has the focus, and a
+// tap of any length is one press. With detectable auto-repeat a held key sends no releases
+// between its repeats, so holding Pause toggles once.
 #include <GL/freeglut.h>
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 #include <string>
@@ -15,10 +19,10 @@
 namespace platform::real {
 namespace {
 
-// The Pause key and the Control keys (Ctrl+Pause is Ctrl+Break), and whether Pause was down
-// at the last look.
+// The Pause key's own connection, its key code, and whether Pause is held.
 struct PauseKeys {
-    KeyCode pause = 0, control_left = 0, control_right = 0;
+    Display* display = nullptr;
+    KeyCode pause = 0;
     bool pause_down = false;
 };
 PauseKeys pause_keys;
@@ -83,19 +87,20 @@ void on_mouse(int button, int state, int x, int y) {
 
 void on_motion(int x, int y) { mouse_move_event(x, y); }
 
-bool key_down(const char keys[32], KeyCode code) {
-    return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+void open_pause_connection() {
+    MainState& m = main_state;
+    PauseKeys& k = pause_keys;
+    if (m.xwindow == 0 || (k.display = XOpenDisplay(nullptr)) == nullptr) return;
+    k.pause = XKeysymToKeycode(k.display, XK_Pause);
+    XkbSetDetectableAutoRepeat(k.display, True, nullptr);
+    XSelectInput(k.display, m.xwindow, KeyPressMask | KeyReleaseMask);
+    XFlush(k.display);
 }
 
 }  // namespace
 
 void set_up_input() {
-    MainState& m = main_state;
-    if (m.display != nullptr) {
-        pause_keys.pause = XKeysymToKeycode(m.display, XK_Pause);
-        pause_keys.control_left = XKeysymToKeycode(m.display, XK_Control_L);
-        pause_keys.control_right = XKeysymToKeycode(m.display, XK_Control_R);
-    }
+    open_pause_connection();
     glutKeyboardFunc(on_keyboard);
     glutSpecialFunc(on_special);
     glutMouseFunc(on_mouse);
@@ -103,26 +108,28 @@ void set_up_input() {
     glutPassiveMotionFunc(on_motion);
 }
 
-// Pause from the X keymap, taken on its press while our window has the focus.
-void check_pause_key() {
-    MainState& m = main_state;
+int pause_connection() {
+    return pause_keys.display != nullptr ? ConnectionNumber(pause_keys.display) : -1;
+}
+
+// Pause toggles the hold on its press; Ctrl+Pause (Ctrl+Break) closes like the close button.
+void read_pause_keys() {
     PauseKeys& k = pause_keys;
-    if (m.display == nullptr || k.pause == 0) return;
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(m.display, &focus, &revert);
-    char keys[32];
-    XQueryKeymap(m.display, keys);
-    bool down = key_down(keys, k.pause);
-    bool ours = focus == m.xwindow || focus == PointerRoot;
-    if (down && !k.pause_down && ours) {
-        if (key_down(keys, k.control_left) || key_down(keys, k.control_right)) {
+    if (k.display == nullptr) return;
+    while (XPending(k.display) > 0) {
+        XEvent event;
+        XNextEvent(k.display, &event);
+        if (event.type != KeyPress && event.type != KeyRelease) continue;
+        if (k.pause == 0 || event.xkey.keycode != k.pause) continue;
+        bool pressed = event.type == KeyPress && !k.pause_down;
+        k.pause_down = event.type == KeyPress;
+        if (!pressed) continue;
+        if (event.xkey.state & ControlMask) {
             on_close();
         } else {
             toggle_pause();
         }
     }
-    k.pause_down = down;
 }
 
 }  // namespace platform::real

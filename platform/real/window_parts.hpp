@@ -43,11 +43,14 @@ extern MainState main_state;
 
 // ---- Presentation (present.cpp) ----
 void set_up_presentation();
+void warm_up_presentation();  // once the program thread may go on with its set-up
 void redisplay();
 void update_view_geometry();  // after a change of the window's or the screen's size
 void on_display();
 void on_reshape(int width, int height);
-void present_when_changed();  // the main thread's turn: redraw when there is a new picture
+// Asks for a redraw when there is a new picture and the 60 Hz gate is open; the seconds
+// until the gate opens for a picture that waits, or -1 when nothing waits or it is drawn.
+double present_when_changed();
 
 // ---- The dialog (dialog.cpp) ----
 bool dialog_is_open();
@@ -60,7 +63,8 @@ void wake_dialog();  // the window was closed: the waiting dialog sees it
 
 // ---- Keyboard, mouse and the Pause key (window_input.cpp) ----
 void set_up_input();
-void check_pause_key();
+int pause_connection();  // the Pause key's X connection to poll, or -1
+void read_pause_keys();  // acts on the Pause key presses that have come
 
 // ---- The icon (icon.cpp) ----
 void apply_icon();

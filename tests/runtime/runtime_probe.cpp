@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/real/real.hpp"
 
 namespace {
 
@@ -112,6 +113,13 @@ void run_command(const std::string& line) {
         std::getline(in >> std::ws, title);
         set_window_title(title);
         say("titled");
+    } else if (command == "presents") {
+        say("presents " + std::to_string(real::frames_presented()));
+    } else if (command == "box") {
+        int red = 0, green = 0, blue = 0;
+        in >> red >> green >> blue;
+        draw_line(0, 0, 49, 49, pack_rgb32(red, green, blue), LineShape::FilledBox);
+        say("box");
     }
 }
 

@@ -261,10 +261,12 @@ TEST_F(Runtime, CriticalErrorShowsItsMessageAndEndsWithExitCodeOne) {
 
 TEST_F(Runtime, PauseKeyHoldsTheProgramUntilPressedAgain) {
     tool("xdotool mousemove --window " + window_ + " 10 10");
-    // A held key for the keymap to see: it is read every few milliseconds, and the hold
-    // leaves room for a main thread that a loaded machine lets run only now and then.
-    const std::string press_pause = "xdotool keydown Pause sleep 0.5 keyup Pause";
+    // A tap, down and up at once: Pause is read from key events, so no press is too short.
+    // The pause then comes through the main thread; the wait before asking leaves room for
+    // a main thread that a loaded machine lets run only now and then.
+    const std::string press_pause = "xdotool key --delay 0 Pause";
     tool(press_pause);
+    std::this_thread::sleep_for(500ms);
     probe_->send("mouse");
     EXPECT_FALSE(probe_->expect("mouse", 500ms));  // held: no answer
     tool(press_pause);
