@@ -93,11 +93,14 @@ void apply_screen_size(int width, int height) {
     update_view_geometry();
 }
 
+// Out of full screen the window has the screen's size: the one asked for last. The size
+// the window last reported may still be an older one whose notice came late (after the
+// window was mapped, say), so it is not used here.
 void apply_centre() {
     MainState& m = main_state;
     if (m.full_screen) return;
     int desktop_w = glutGet(GLUT_SCREEN_WIDTH), desktop_h = glutGet(GLUT_SCREEN_HEIGHT);
-    glutPositionWindow((desktop_w - m.window_w) / 2, (desktop_h - m.window_h) / 2);
+    glutPositionWindow((desktop_w - m.screen_w) / 2, (desktop_h - m.screen_h) / 2);
 }
 
 // A property of 32-bit values (atoms, windows, states) of the given type; empty when the
