@@ -62,7 +62,7 @@ std::unique_ptr<Surface> new_surface(int width, int height) {
     surface->width = width;
     surface->height = height;
     try {
-        surface->pixels.assign(static_cast<std::size_t>(width) * height, 0u);
+        surface->pixels = detail::PixelStore(static_cast<std::size_t>(width) * height);
     } catch (const std::bad_alloc&) {
         critical_error(1, "Out of memory");
     }
@@ -131,14 +131,17 @@ bool mix_image_onto(Surface& screen, const Surface& picture, int x, int y) {
     return changed;
 }
 
-// Fills `to` with a copy of `from`. A buffer of another size is replaced, not reused, so a
-// frame of the large set-up screen does not keep its size once the game screen is shown.
-void copy_pixels(std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>& from) {
-    if (to.size() == from.size()) {
-        std::copy(from.begin(), from.end(), to.begin());
-    } else {
-        to = std::vector<std::uint32_t>(from);
+// Fills `to` with a copy of `from`; true when that changed it. A buffer of another size is
+// replaced, not reused, so a frame of the large set-up screen does not keep its size once
+// the game screen is shown.
+bool copy_pixels(std::vector<std::uint32_t>& to, const detail::PixelStore& from) {
+    if (to.size() != from.size()) {
+        to = std::vector<std::uint32_t>(from.begin(), from.end());
+        return true;
     }
+    if (std::equal(from.begin(), from.end(), to.begin())) return false;
+    std::copy(from.begin(), from.end(), to.begin());
+    return true;
 }
 
 }  // namespace
@@ -347,11 +350,13 @@ int image_height(ImageHandle image) {
 }
 
 bool copy_screen_if_changed(std::vector<std::uint32_t>& pixels, int& width, int& height,
-                            std::uint64_t& generation) {
+                            std::uint64_t& generation, bool* differed) {
     std::lock_guard lock(store().mutex);
     const auto& s = store();
     if (s.screen == nullptr || generation == s.generation) return false;
-    copy_pixels(pixels, s.screen->pixels);
+    bool resized = width != s.screen->width || height != s.screen->height;
+    bool copied = copy_pixels(pixels, s.screen->pixels);
+    if (differed != nullptr) *differed = resized || copied;
     width = s.screen->width;
     height = s.screen->height;
     generation = s.generation;

@@ -66,10 +66,12 @@ int image_height(ImageHandle image);
 
 // Copies the current screen into `pixels` (width × height, row by row) when the screen has
 // been changed since the copy that returned `generation`, or when another image has been
-// selected since. Returns true when it copied. Any thread: the screen is guarded by a mutex
-// that every drawing operation holds, so the copy never tears a pixel.
+// selected since. Returns true when it copied; `differed`, when given, tells whether the
+// copy changed `pixels`, `width` or `height` (drawing steps other than pictures and blocks
+// count as changes whatever they drew). Any thread: the screen is guarded by a mutex that
+// every drawing operation holds, so the copy never tears a pixel.
 bool copy_screen_if_changed(std::vector<std::uint32_t>& pixels, int& width, int& height,
-                            std::uint64_t& generation);
+                            std::uint64_t& generation, bool* differed = nullptr);
 
 // Waits until the screen has changed since the copy that returned `generation` (or another
 // image was selected), until wake_screen_waiters is called, or for the timeout. True when

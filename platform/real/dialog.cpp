@@ -123,20 +123,25 @@ bool dialog_changed_since_drawn() {
     return dialog_id != drawn_dialog;
 }
 
-const std::vector<std::uint32_t>* compose_dialog() {
+const std::vector<std::uint32_t>* compose_dialog(const std::uint32_t* frame) {
     MainState& m = main_state;
     std::lock_guard lock(dialog_mutex);
     drawn_dialog = dialog_id;
     if (!dialog_open) {
         dialog_buttons.clear();
+        std::vector<std::uint32_t>().swap(composed);  // only an open dialog needs it
         return nullptr;
     }
     if (m.frame_w == 0) {  // no screen yet: the dialog on black
-        m.frame.assign(std::size_t(m.window_w) * m.window_h, 0);
         m.frame_w = m.window_w;
         m.frame_h = m.window_h;
     }
-    composed = m.frame;
+    const std::size_t count = std::size_t(m.frame_w) * m.frame_h;
+    if (frame != nullptr) {
+        composed.assign(frame, frame + count);
+    } else {
+        composed.assign(count, 0);
+    }
     draw_dialog(open_dialog);
     return &composed;
 }

@@ -1,12 +1,15 @@
 // present.cpp -- the composed frames shown in the window, scaled with nearest sampling.
 //
-// The housekeeping thread publishes each newly composed frame and wakes the main thread,
-// which shows the newest one at once, at up to 60 frames a second, and only when it (or the
-// dialog) has changed, so an idle game costs next to nothing. A frame of another size than
-// the screen the window now follows is a stale one (the set-up screen's, composed before
-// the switch) and is not shown. The texture's storage is made once per size and filled with
-// glTexSubImage2D; a first draw at start-up pays the software renderer's first-use cost
-// before the game's first frame comes.
+// The housekeeping thread composes each changed screen straight into the one frame buffer
+// it shares with the main thread and wakes it; the main thread uploads the newest frame from
+// that buffer at once, at up to 60 frames a second, and only when it (or the dialog) has
+// changed, so an idle game costs next to nothing. The buffer is the only copy of the screen
+// between the screen and the texture; its mutex is taken before the screen's, so a drawing
+// step never waits for an upload. A frame of another size than the screen the window now
+// follows is a stale one (the set-up screen's, composed before the switch) and is not shown.
+// The texture's storage is made once per size and filled with glTexSubImage2D; a first draw
+// at start-up pays the software renderer's first-use cost before the game's first frame
+// comes.
 #include <GL/freeglut.h>
 #include <malloc.h>
 
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "../image.hpp"
 #include "../input.hpp"
 #include "real.hpp"
 #include "window_parts.hpp"
@@ -25,7 +29,7 @@ namespace {
 constexpr double kFrameInterval = 1.0 / 60;  // presentation at up to 60 frames a second
 
 // The newest composed frame, shared with the housekeeping thread.
-std::mutex frame_mutex;
+std::mutex frame_mutex;  // taken before the screen's mutex, never after it
 std::vector<std::uint32_t> newest_pixels;
 int newest_width = 0, newest_height = 0;
 std::uint64_t newest_id = 0;
@@ -52,19 +56,18 @@ bool newest_frame_waits() {
     return newest_id != shown_frame && newest_width == m.screen_w && newest_height == m.screen_h;
 }
 
-bool take_newest_frame() {
+// Takes the newest frame when it waits, and gives the pixels of the frame last taken while
+// the shared buffer still holds them (nullptr once a frame of another size has replaced
+// them). The frame mutex must be held.
+const std::uint32_t* take_newest_frame() {
     MainState& m = main_state;
-    std::lock_guard lock(frame_mutex);
-    if (!newest_frame_waits()) return false;
-    if (m.frame.size() == newest_pixels.size()) {
-        std::copy(newest_pixels.begin(), newest_pixels.end(), m.frame.begin());
-    } else {
-        m.frame = std::vector<std::uint32_t>(newest_pixels);  // not the old size's buffer
+    if (newest_frame_waits()) {
+        m.frame_w = newest_width;
+        m.frame_h = newest_height;
+        shown_frame = newest_id;
     }
-    m.frame_w = newest_width;
-    m.frame_h = newest_height;
-    shown_frame = newest_id;
-    return true;
+    bool held = m.frame_w > 0 && m.frame_w == newest_width && m.frame_h == newest_height;
+    return held ? newest_pixels.data() : nullptr;
 }
 
 // True when the texture took a new size.
@@ -141,20 +144,26 @@ void update_view_geometry() {
 
 void on_display() {
     MainState& m = main_state;
-    take_newest_frame();
     glViewport(0, 0, m.window_w, m.window_h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    const std::vector<std::uint32_t>* with_dialog = compose_dialog();
-    // A frame of another screen than the one shown is left out: the window stays black
-    // until the screen's own first frame comes.
-    bool fits = m.frame_w == m.screen_w && m.frame_h == m.screen_h;
-    bool resized = false;
-    if (m.frame_w > 0 && m.frame_h > 0 && (fits || with_dialog != nullptr)) {
-        resized = upload(with_dialog != nullptr ? with_dialog->data() : m.frame.data(), m.frame_w,
-                         m.frame_h);
-        draw_picture(m.picture);
+    bool drawn = false, resized = false;
+    {
+        std::lock_guard lock(frame_mutex);
+        const std::uint32_t* frame = take_newest_frame();
+        const std::vector<std::uint32_t>* with_dialog = compose_dialog(frame);
+        // A frame of another screen than the one shown is left out: the window stays black
+        // until the screen's own first frame comes.
+        bool fits = m.frame_w == m.screen_w && m.frame_h == m.screen_h;
+        const std::uint32_t* shown = with_dialog != nullptr ? with_dialog->data()
+                                     : fits                 ? frame
+                                                            : nullptr;
+        if (shown != nullptr) {
+            resized = upload(shown, m.frame_w, m.frame_h);
+            drawn = true;
+        }
     }
+    if (drawn) draw_picture(m.picture);
     glutSwapBuffers();
     // The first frame of a new size has replaced every frame buffer and the texture of the
     // old size: give their memory back (the allocator keeps freed blocks of the threads'
@@ -184,26 +193,17 @@ double present_when_changed() {
     return -1;
 }
 
-// The composed frame is handed over and the main thread woken to show it; the composer
-// gets the buffer of the frame before for its next copy. A buffer of another size is let go
-// instead, so none of the set-up screen's size outlives its frames. A frame equal to the
-// newest one is no new frame: drawing steps other than pictures and blocks count as changes
-// whatever they drew.
-void publish_frame(std::vector<std::uint32_t>& pixels, int width, int height) {
+// A screen equal to the newest frame makes no new frame: drawing steps other than pictures
+// and blocks count as changes whatever they drew. A buffer of another size is replaced, so
+// none of the set-up screen's size outlives its frames.
+void compose_frame(std::uint64_t& generation) {
+    bool differed = false;
     {
         std::lock_guard lock(frame_mutex);
-        if (width == newest_width && height == newest_height && pixels == newest_pixels) return;
-        if (newest_pixels.size() == pixels.size()) {
-            newest_pixels.swap(pixels);
-        } else {
-            newest_pixels = std::move(pixels);
-            pixels.clear();
-        }
-        newest_width = width;
-        newest_height = height;
-        ++newest_id;
+        copy_screen_if_changed(newest_pixels, newest_width, newest_height, generation, &differed);
+        if (differed) ++newest_id;
     }
-    wake_window();
+    if (differed) wake_window();
 }
 
 std::uint64_t frames_presented() { return presents.load(std::memory_order_relaxed); }

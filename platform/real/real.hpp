@@ -45,9 +45,9 @@ void window_set_icon();
 void window_follow_screen(int width, int height);
 void window_centre();
 
-// The newest composed frame, from the housekeeping thread; `pixels` is then the buffer of
-// the frame before (or empty), unless it equalled the newest frame and is left alone.
-void publish_frame(std::vector<std::uint32_t>& pixels, int width, int height);
+// Copies the screen, when it has changed since `generation`, into the frame the window
+// shows next, and wakes the main thread when that frame differs (housekeeping thread).
+void compose_frame(std::uint64_t& generation);
 // How many frames the window has presented so far (for the runtime's tests).
 std::uint64_t frames_presented();
 

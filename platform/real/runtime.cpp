@@ -121,16 +121,13 @@ void timer_thread() {
 // Composes a frame whenever the screen has changed, until the program has ended, then ends
 // the rest. An unchanged screen leaves the thread asleep.
 void housekeeping_thread(std::thread& timer) {
-    std::vector<std::uint32_t> pixels;
-    int width = 0, height = 0;
     std::uint64_t generation = 0;
     while (!program_done.load()) {
         if (signalled.exchange(false)) request_close();
         if (!wait_for_screen_change(generation, kSignalCheck)) continue;
         auto composed = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(kComposeSettle);
-        if (copy_screen_if_changed(pixels, width, height, generation))
-            publish_frame(pixels, width, height);
+        compose_frame(generation);
         std::this_thread::sleep_until(composed + kComposeInterval);
     }
     stop_timer.store(true);

@@ -31,8 +31,7 @@ struct MainState {
     bool full_screen = false;
     bool full_screen_by_hand = false;  // placed over the screen ourselves, without a manager
     Rect placed_before;                // where the window stood before that (x and y)
-    std::vector<std::uint32_t> frame;  // the newest frame, copied out
-    int frame_w = 0, frame_h = 0;
+    int frame_w = 0, frame_h = 0;      // the size of the frame last taken
     Rect picture;  // where the screen's picture stands in the window
     GLuint texture = 0;
     // Set once the window has been closed: freeglut destroys it right after the close
@@ -55,8 +54,9 @@ double present_when_changed();
 // ---- The dialog (dialog.cpp) ----
 bool dialog_is_open();
 bool dialog_changed_since_drawn();
-// Draws the open dialog over the frame; the pixels to show, or nullptr without a dialog.
-const std::vector<std::uint32_t>* compose_dialog();
+// Draws the open dialog over `frame` (the frame last taken, frame_w × frame_h; nullptr when
+// it is gone: black then); the pixels to show, or nullptr without a dialog.
+const std::vector<std::uint32_t>* compose_dialog(const std::uint32_t* frame);
 void dialog_key(unsigned char key);
 bool dialog_click(int x, int y);  // true when the press answered the dialog
 void wake_dialog();  // the window was closed: the waiting dialog sees it

@@ -54,6 +54,15 @@ TEST_F(Images, NewImagesAreBlankWithDefaultTextState) {
     EXPECT_EQ(raised(), (std::vector<int>{kIllegalFunctionCall, kIllegalFunctionCall}));
 }
 
+// The pixels of a new image are not written at all: they must come zero also from memory
+// that a freed image had drawn on.
+TEST_F(Images, ANewImageIsBlankWhereAFreedOneWasDrawnOn) {
+    filled_image(64, 64, 0xFF00FF00u);
+    reset_images();
+    make_screen(64, 64);
+    EXPECT_EQ(snapshot(), std::vector<std::uint32_t>(64 * 64, 0u));
+}
+
 TEST_F(Images, SelectingDoesNotClearAndTheWindowFollowsTheSize) {
     SizeRecorder recorder;
     install_backend(&recorder);
