@@ -231,7 +231,9 @@ std::optional<double> start_up(Display* d, const Subject& s, const std::string& 
     double opened = 0, sized = 0;  // the window's first appearance, at 300 × 400
     auto took = time_until(
         [&] {
-            if (opened == 0 && find_window(d, "slot-machine", 640, 400) != 0)
+            // Older builds open the window as "slot-machine", newer ones with the title.
+            if (opened == 0 && (find_window(d, "slot-machine", 640, 400) != 0 ||
+                                find_window(d, s.title, 640, 400) != 0))
                 opened = now_seconds();
             if (w == 0 && (w = find_window(d, s.title, 300, 400)) != 0) sized = now_seconds();
             return w != 0 && (s.is_game ? cabinet_shown(d, w) : first_frame_shown(d, w));
